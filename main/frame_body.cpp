@@ -1,0 +1,107 @@
+#include "main/frame_body.h"
+
+#include "display/field_display.h"
+#include "main/images.h"
+#include "main/scene_state.h"
+#include "model/blocks_game.h"
+#include "model/grids.h"
+#include "platform/kit.h"
+#include "rules/block_queue.h"
+#include "rules/gravity.h"
+#include "rules/player_control.h"
+#include "rules/row_clearing.h"
+
+namespace {
+
+// Z counts only when nothing else is held.
+bool LoneZ()
+{
+    return Kit_PadState() == Pad_Z;
+}
+
+void TitleScene(BlocksGame& game)
+{
+    BlocksGame_ResetForTitle(game);
+    if (DebugMode)
+        Kit_DrawText(0, 0, Color_White, "This is Title Screen\nPush Esc Exit");
+    Kit_DrawFormat(223, 200, Color_Title, "      Kelmo_v2.2\n*PUSH Z KEY TO START!*\n*PUSH ESC KEY TO EXIT*");
+    if (LoneZ() && !Flag_AssetError)
+        Scene = Scene_Game;
+}
+
+// The order of these steps is part of the game's behaviour: each hands work to the next
+// through the record's flags.
+void GameScene(BlocksGame& game)
+{
+    PauseTick(game);
+    Grid_Clear(Field_DrawLanded);
+    Grid_Clear(Field_DrawBlocks);
+    if (!game.Flag_Pause && !game.Flag_GameOver && game.Flag_ResetPending) {
+        BlocksGame_ResetForNextBlock(game);
+        game.Flag_ResetPending = false;
+    }
+    UpdateQueue(game);
+    LoadBlockSet_Now(game);
+    LoadBlockSet_Next(game);
+    if (CheckSpawnOverlap(game))
+        Flag_GameOverShown = true;
+    game.InputBits = 0;
+    if (!game.Flag_Pause)
+        game.InputBits = Kit_PadState();
+    if (!game.Flag_GameOver && !game.Flag_Pause)
+        RotationKeys(game);
+    MoveBlocks(game);
+    DropBlocks(game);
+    LandBlocks(game);
+    CheckRows(game);
+    CollapseRows(game);
+    AfterLockMarks(game);
+    DrawFieldDisplay(game);
+    if (LoneZ() && Flag_GameOverShown) {
+        FinalScore = game.Score;
+        Scene = Scene_Result;
+    }
+    if (DebugMode) {
+        Kit_DrawText(0, 0, Color_White, "This is Game Screen\nPush Esc Exit");
+        Kit_DrawFormat(0, 48, game.TextColor,
+            "BlocksPosition_X=%d\nBlocksPosition_Y=%d\nCounter_PushOneMove=%d\nCount_Drop=%d\nCount_Landing=%d\n",
+            game.BlocksPosition_X, game.BlocksPosition_Y, game.Counter_PushOneMove, game.Count_Drop,
+            game.Count_Landing);
+    }
+    if (Flag_GameOverShown)
+        Kit_DrawText(0, 32, Color_White, "GameOver!!");
+}
+
+void ResultScene()
+{
+    Kit_DrawImage(0, 0, Image_Result);
+    Kit_DrawFormat(250, 268, Color_White, "%d", FinalScore);
+}
+
+} // namespace
+
+void Game_StartUp(BlocksGame& game)
+{
+    Color_White = Kit_Color(255, 255, 255);
+    Color_Title = Kit_Color(255, 200, 0);
+    Images_LoadResult();
+    BlocksGame_Create(game);
+}
+
+void Game_FrameBody(BlocksGame& game)
+{
+    Images_DrawFailureLines(game);
+    switch (Scene) {
+    case Scene_Title:
+        TitleScene(game);
+        break;
+    case Scene_Game:
+        GameScene(game);
+        break;
+    case Scene_Result:
+        ResultScene();
+        break;
+    }
+    if (DebugMode)
+        Kit_DrawText(553, 0, Color_White, "DebugMode");
+}

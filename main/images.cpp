@@ -1,0 +1,39 @@
+#include "main/images.h"
+
+#include "main/scene_state.h"
+#include "model/blocks_game.h"
+#include "platform/kit.h"
+
+int Image_Result;
+int Image_Tiles[Tile_Count];
+int Image_FieldFrame;
+int Image_GameOver;
+int Image_BlockOver;
+
+void Images_LoadResult()
+{
+    Image_Result = Kit_LoadImage("Bitmap\\Result.bmp");
+}
+
+void Images_LoadRecordImages(BlocksGame& game)
+{
+    if (Kit_LoadTiles("Bitmap\\tetblock.bmp", Tile_Count, 7, 1, 16, 16, Image_Tiles) == -1)
+        game.Flag_TileLoadError = true;
+    Image_FieldFrame = Kit_LoadImage("Bitmap\\FieldFrame.png");
+    if (Image_FieldFrame == -1)
+        game.Flag_FrameLoadError = true;
+    Image_GameOver = Kit_LoadImage("Bitmap\\gameover.png");
+    Image_BlockOver = Kit_LoadImage("Bitmap\\tetblockover.bmp");
+}
+
+void Images_DrawFailureLines(const BlocksGame& game)
+{
+    if (game.Flag_TileLoadError)
+        Kit_DrawFormat(0, 32, Color_White,
+            "Error!! BitmapReadError!! NotFound=>Bitmap\\tetblock.bmp\nPlease push Esc key!!");
+    if (game.Flag_FrameLoadError)
+        Kit_DrawFormat(0, 64, Color_White,
+            "Error!! BitmapReadError!! NotFound=>Bitmap\\FieldFrame.png\nPlease push Esc key!!");
+    if (game.Flag_TileLoadError || game.Flag_FrameLoadError)
+        Flag_AssetError = true;
+}

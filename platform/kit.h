@@ -1,0 +1,80 @@
+// The kit: every service the game takes from the machine it runs on.
+//
+// The game code (main/, model/, rules/, display/) calls only these functions and never
+// includes a system header. The shipped program links the SDL2 implementation
+// (platform/sdl_*.cpp); tests and kelmo-replay link a scripted implementation
+// (tests/support/scripted_kit.cpp) that feeds pad states and records draws.
+#pragma once
+
+#include <cstdint>
+
+// Pad state bits: the keyboard merged with the first game controller.
+enum : int {
+    Pad_Down = 0x1,
+    Pad_Left = 0x2,
+    Pad_Right = 0x4,
+    Pad_Up = 0x8,
+    Pad_Z = 0x10,      // controller A
+    Pad_X = 0x20,      // controller B
+    Pad_C = 0x40,      // controller X
+    Pad_A = 0x80,      // controller Y
+    Pad_S = 0x100,     // controller Back
+    Pad_D = 0x200,     // controller Start
+    Pad_Q = 0x400,     // controller left shoulder
+    Pad_W = 0x800,     // controller right shoulder
+    Pad_Esc = 0x1000,
+    Pad_Space = 0x2000,
+};
+
+// Opens the 640 x 480 window (windowed, not resizable, titled "Kelmo") with its renderer
+// and the text atlas, after making sure no other copy runs. -1 on any failure.
+int Kit_Start();
+// Releases the renderer, the window and the instance lock. Safe to call after a failed start.
+void Kit_End();
+
+// Handles every pending event. 0 while the game may go on, -1 once the window was closed.
+// While the window has no focus or is minimised it waits, idle, until focus returns or the
+// window is closed.
+int Kit_Pump();
+// Shows the back buffer and holds the game to 60 frames a second. 0, or -1 once closed.
+int Kit_Present();
+// Fills the back buffer with black. 0 on success.
+int Kit_Clear();
+
+// 1 while Esc is held (a tap since the last pump counts as held).
+int Kit_EscHeld();
+// The merged pad state; a key or button tapped since the last pump counts as held.
+int Kit_PadState();
+
+// A colour value from red, green and blue (0 to 255 each), packed as 0xRRGGBB.
+inline int Kit_Color(int r, int g, int b) { return (r & 255) << 16 | (g & 255) << 8 | (b & 255); }
+inline int Kit_ColorRed(int color) { return color >> 16 & 255; }
+inline int Kit_ColorGreen(int color) { return color >> 8 & 255; }
+inline int Kit_ColorBlue(int color) { return color & 255; }
+
+// Loads a BMP or PNG (format taken from the content). The name is written with
+// backslashes, as the game's texts show it. Returns a handle, or -1.
+int Kit_LoadImage(const char* name);
+// Loads a strip cut into count tiles (across x down), each w x h, filling handles left to
+// right. Returns 0, or -1 with every handle set to -1.
+int Kit_LoadTiles(const char* name, int count, int across, int down, int w, int h, int* handles);
+// Draws an image 1:1 and opaque with its top-left corner at (x, y). -1 draws nothing.
+void Kit_DrawImage(int x, int y, int handle);
+
+// Draws text in the 8 x 16 fixed-pitch font; each '\n' starts a line 17 pixels lower.
+void Kit_DrawText(int x, int y, int color, const char* text);
+// printf-style text, cut at 2047 bytes, then drawn as Kit_DrawText does.
+void Kit_DrawFormat(int x, int y, int color, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 4, 5)))
+#endif
+    ;
+
+// Uniform random integer from 0 to max inclusive: (r * (max + 1)) >> 32 on a 32-bit
+// MT19937 draw r.
+int Kit_Random(int max);
+// Reseeds the random source. The SDL kit seeds it from a millisecond clock at start-up.
+void Kit_SeedRandom(std::uint32_t seed);
+
+// Longest formatted text, in bytes, before the terminating zero.
+constexpr int Kit_FormatLimit = 2047;

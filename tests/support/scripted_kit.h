@@ -1,0 +1,37 @@
+// A kit with no window: pad states and pump results come from the caller, the random source
+// is seeded by the caller, image loads succeed unless told to fail, and every draw of the
+// current frame is recorded. Nothing is allocated once the images are loaded.
+#pragma once
+
+enum ScriptedDrawKind { Draw_Image, Draw_Text };
+
+struct ScriptedDraw {
+    ScriptedDrawKind kind;
+    int x;
+    int y;
+    const char* image; // bare file name of the drawn image
+    int tile;          // tile index within a strip, -1 for a whole image
+    const char* text;  // the text as drawn, after formatting
+    int color;
+};
+
+// Forgets images, failures, draws and the script; the pad reads 0 and Esc is up.
+void ScriptedKit_Reset();
+// Makes the load of this image fail; the bare file name, e.g. "tetblock.bmp".
+void ScriptedKit_FailLoad(const char* bareName);
+// Makes Kit_Start fail.
+void ScriptedKit_FailStart();
+void ScriptedKit_SetPad(int pad);
+void ScriptedKit_SetEsc(bool held);
+// Called at every Kit_Pump with the number of pumps before it; returns the pump's result.
+// It may set the pad and Esc for the frame that follows.
+void ScriptedKit_OnPump(int (*script)(int pumps));
+
+// Forgets the draws recorded so far.
+void ScriptedKit_BeginFrame();
+int ScriptedKit_DrawCount();
+const ScriptedDraw& ScriptedKit_Draw(int index);
+// True when a draw was dropped because the frame's record was full.
+bool ScriptedKit_Overflowed();
+// Kit_End calls so far.
+int ScriptedKit_EndCalls();

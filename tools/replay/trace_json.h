@@ -1,0 +1,9 @@
+// One frame of a headless run as one line of JSON: the scene state, the record, the grids
+// and the frame's draws.
+#pragma once
+
+#include <cstdio>
+
+struct BlocksGame;
+
+void TraceJson_WriteFrame(std::FILE* out, int frame, const BlocksGame& game);
