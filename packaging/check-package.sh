@@ -1,0 +1,221 @@
+#!/usr/bin/env bash
+# Builds the Debian package, checks it with lintian, installs it on this machine, starts the
+# installed game from an unrelated folder under its own Xvfb, checks the title screen and that
+# Esc ends it with exit code 0, then purges the package and checks that none of its files is left.
+#   packaging/check-package.sh [BUILD_DIR]     (default: build-deb/ in the repository)
+# Run it as root on a Debian machine where the package is not installed (CI does).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath -m "${1:-$top/build-deb}")
+
+if [[ $(id -u) -ne 0 ]]; then
+    echo "check-package.sh installs and removes a package: run it as root" >&2
+    exit 1
+fi
+if dpkg-query -W -f='${Status}' kelmo 2>/dev/null | grep -q 'installed'; then
+    echo "kelmo is installed on this machine already; the check would remove it." >&2
+    echo "Remove it first: dpkg --purge kelmo" >&2
+    exit 1
+fi
+
+"$top/packaging/install-missing.sh" lintian desktop-file-utils dpkg-dev file xvfb xdotool imagemagick \
+    x11-utils python3
+
+work=$(mktemp -d)
+xvfb_pid=
+game_pid=
+installed=
+cleanup() {
+    if [[ -n $game_pid ]]; then kill "$game_pid" 2>/dev/null || true; fi
+    if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    # A failed check leaves nothing installed behind it.
+    if [[ -n $installed ]]; then dpkg --purge kelmo >/dev/null 2>&1 || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+passes=0
+check() { # check NAME COMMAND...: runs the command, counts and prints the result
+    local name=$1
+    shift
+    if "$@"; then
+        echo "ok: $name"
+        passes=$((passes + 1))
+    else
+        echo "FAILED: $name"
+        failures=$((failures + 1))
+    fi
+}
+
+# ------------------------------------------------------------------ the icons are the tool's
+python3 "$top/tools/make_assets.py" "$work/assets" --icons "$work/icons" >/dev/null
+check "committed icons match tools/make_assets.py" \
+    cmp -s "$work/icons/kelmo-48.png" "$top/packaging/icons/kelmo-48.png"
+check "committed 256 px icon matches tools/make_assets.py" \
+    cmp -s "$work/icons/kelmo-256.png" "$top/packaging/icons/kelmo-256.png"
+
+# ------------------------------------------------------------------ the package
+package=$("$top/packaging/build-deb.sh" "$build" | tail -n 1)
+version=$(sed -n 's/^project(kelmo VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")
+arch=$(dpkg --print-architecture)
+echo "package: $package"
+check "package named kelmo_${version}_${arch}.deb" \
+    test "$(basename "$package")" = "kelmo_${version}_${arch}.deb"
+check "package version is the project's" test "$(dpkg-deb -f "$package" Version)" = "$version"
+check "dependencies computed (SDL2 libraries among them)" \
+    grep -q 'libsdl2-2.0-0.*libsdl2-image.*libsdl2-ttf' <<<"$(dpkg-deb -f "$package" Depends)"
+
+dpkg-deb -c "$package" >"$work/contents"
+dpkg-deb -x "$package" "$work/root"
+expected=(
+    ./usr/games/kelmo
+    ./usr/lib/games/kelmo/kelmo
+    ./usr/share/games/kelmo/Bitmap/tetblock.bmp
+    ./usr/share/games/kelmo/Bitmap/FieldFrame.png
+    ./usr/share/games/kelmo/Bitmap/Result.bmp
+    ./usr/share/games/kelmo/Bitmap/gameover.png
+    ./usr/share/games/kelmo/Bitmap/tetblockover.bmp
+    ./usr/share/games/kelmo/fonts/unifont-ascii.otf
+    ./usr/share/games/kelmo/fonts/LICENSE-unifont.txt
+    ./usr/share/applications/kelmo.desktop
+    ./usr/share/icons/hicolor/48x48/apps/kelmo.png
+    ./usr/share/icons/hicolor/256x256/apps/kelmo.png
+    ./usr/share/man/man6/kelmo.6.gz
+    ./usr/share/doc/kelmo/copyright
+    ./usr/share/doc/kelmo/changelog.gz
+)
+missing=()
+for path in "${expected[@]}"; do
+    [[ -f $work/root/$path ]] || missing+=("$path")
+done
+check "package holds every file (missing: ${missing[*]:-none})" test ${#missing[@]} -eq 0
+check "everything owned by root:root" \
+    test -z "$(awk '$2 != "root/root"' "$work/contents")"
+check "programs 0755, every other file 0644, folders 0755" \
+    test -z "$(awk '
+        $1 ~ /^d/ { if ($1 != "drwxr-xr-x") print; next }
+        $6 == "./usr/games/kelmo" || $6 == "./usr/lib/games/kelmo/kelmo" {
+            if ($1 != "-rwxr-xr-x") print; next }
+        { if ($1 != "-rw-r--r--") print }' "$work/contents")"
+check "program stripped" \
+    grep -q ', stripped' <<<"$(file -b "$work/root/usr/lib/games/kelmo/kelmo")"
+check "desktop entry starts the installed command in the game's menus" \
+    grep -qx 'Exec=/usr/games/kelmo' "$work/root/usr/share/applications/kelmo.desktop"
+check "desktop entry valid (desktop-file-validate)" \
+    desktop-file-validate "$work/root/usr/share/applications/kelmo.desktop"
+check "icons are 48 and 256 pixels square" test \
+    "$(file -b "$work/root/usr/share/icons/hicolor/48x48/apps/kelmo.png" | cut -d, -f2)$(
+       file -b "$work/root/usr/share/icons/hicolor/256x256/apps/kelmo.png" | cut -d, -f2)" \
+    = " 48 x 48 256 x 256"
+# gzip -9n: no file name, no time stamp (header bytes 3 to 7 zero), best compression (byte 8 = 2).
+gzip_9n() { test "$(od -An -tx1 -N9 "$1" | tr -d ' \n')" = "1f8b08000000000002"; }
+check "man page compressed by gzip -9n" gzip_9n "$work/root/usr/share/man/man6/kelmo.6.gz"
+check "changelog compressed by gzip -9n" gzip_9n "$work/root/usr/share/doc/kelmo/changelog.gz"
+check "changelog's latest entry is this version" \
+    test "$(zcat "$work/root/usr/share/doc/kelmo/changelog.gz" | sed -n '1s/^kelmo (\([^)]*\)).*/\1/p')" \
+    = "$version"
+
+# lintian: errors fail the check; warnings and notes are printed for the record.
+lintian_out=$(lintian --fail-on error --display-info "$package" 2>&1 | grep -v '^running with root' || true)
+echo "lintian says:"
+echo "${lintian_out:-  (nothing)}" | sed 's/^/  /'
+check "lintian finds no error" lintian --fail-on error --no-tag-display-limit "$package" >/dev/null 2>&1
+
+# ------------------------------------------------------------------ installed
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$package" >/dev/null
+installed=yes
+dpkg -L kelmo >"$work/installed-files"
+check "package installed" grep -q 'install ok installed' <<<"$(dpkg-query -W -f='${Status}' kelmo)"
+check "launcher refuses arguments (exit 2)" \
+    bash -c '/usr/games/kelmo --help 2>/dev/null; test $? -eq 2'
+
+# The game under its own X server, from a folder that has no Bitmap/.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [[ -s $work/display ]] && break
+    sleep 0.1
+done
+DISPLAY=:$(head -n 1 "$work/display")
+export DISPLAY
+for _ in $(seq 100); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+done
+mkdir -m 700 "$work/runtime" "$work/elsewhere"
+# A private runtime folder: the game allows one copy per user, and the check's copy must not
+# meet a game someone else runs on this machine.
+(cd "$work/elsewhere" && PATH="$PATH:/usr/games" XDG_RUNTIME_DIR="$work/runtime" \
+    exec kelmo) >"$work/game.log" 2>&1 &
+game_pid=$!
+
+window=$(timeout 20 xdotool search --sync --pid "$game_pid" 2>/dev/null | tail -n 1 || true)
+check "the game opened a window" test -n "$window"
+if [[ -n $window ]]; then
+    eval "$(xdotool getwindowgeometry --shell "$window")" # X, Y, WIDTH, HEIGHT
+    check "window is 640 x 480" test "${WIDTH}x${HEIGHT}" = "640x480"
+    # Count the title's yellow in the second title line and any white where the image load
+    # failure lines would be (y = 32 to 111); wait for the first frames to be drawn.
+    yellow=0
+    white=0
+    for _ in $(seq 50); do
+        import -display "$DISPLAY" -window root "$work/screen.png"
+        /usr/bin/convert "$work/screen.png" -crop "640x480+$X+$Y" +repage "$work/window.png"
+        yellow=$(/usr/bin/convert "$work/window.png" -crop 178x17+223+217 +repage \
+            -fill black +opaque '#FFC800' -fill white -opaque '#FFC800' \
+            -format '%[fx:round(mean*w*h)]' info:)
+        white=$(/usr/bin/convert "$work/window.png" -crop 640x80+0+32 +repage \
+            -fill black +opaque '#FFFFFF' -format '%[fx:round(mean*w*h)]' info:)
+        [[ $yellow -gt 0 ]] && break
+        sleep 0.2
+    done
+    cp "$work/window.png" "$build/installed-title.png"
+    echo "title line pixels in (255,200,0): $yellow; white pixels where failure lines go: $white;" \
+        "pixel (227,225) = #$(/usr/bin/convert "$work/window.png" -format '%[hex:p{227,225}]' info:)"
+    check "title screen: yellow text in the second title line" test "$yellow" -ge 40
+    check "title screen: no image load failure lines" test "$white" -eq 0
+
+    # A real key press (XTEST) goes to the focused window.
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool key Escape
+    status=
+    for _ in $(seq 50); do
+        if ! kill -0 "$game_pid" 2>/dev/null; then
+            wait "$game_pid" && status=0 || status=$?
+            break
+        fi
+        sleep 0.1
+    done
+    game_pid=
+    check "Esc ends the game with exit code 0 (got ${status:-still running})" test "$status" = 0
+fi
+if [[ -n $game_pid ]]; then
+    kill "$game_pid" 2>/dev/null || true
+    game_pid=
+fi
+[[ -s $work/game.log ]] && { echo "game printed:"; sed 's/^/  /' "$work/game.log"; }
+kill "$xvfb_pid" 2>/dev/null || true
+wait "$xvfb_pid" 2>/dev/null || true
+xvfb_pid=
+
+# ------------------------------------------------------------------ removed
+dpkg --purge kelmo >/dev/null
+installed=
+check "package purged" bash -c '! dpkg-query -W kelmo >/dev/null 2>&1'
+left=()
+while IFS= read -r path; do
+    [[ $path == /. ]] && continue
+    if [[ -d $path ]]; then
+        # A shared folder stays while another package owns it or something else is in it;
+        # the game's own folders and empty ones must go.
+        dpkg-query -S "$path" >/dev/null 2>&1 && continue
+        [[ $path == *kelmo* || -z $(ls -A "$path") ]] && left+=("$path")
+    elif [[ -e $path || -L $path ]]; then
+        left+=("$path")
+    fi
+done <"$work/installed-files"
+check "nothing of the package is left (left: ${left[*]:-none})" test ${#left[@]} -eq 0
+
+echo "packaging: $passes passed, $failures failed"
+[[ $failures -eq 0 ]]
