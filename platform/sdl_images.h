@@ -1,0 +1,10 @@
+// Image handles of the SDL kit: decoded once, kept as textures until the kit ends.
+#pragma once
+
+#include <SDL.h>
+
+// Decodes a BMP or PNG after checking its header; nullptr for anything unusable.
+// The caller frees the surface.
+SDL_Surface* Images_Decode(const char* path);
+// Destroys every texture; all handles become invalid.
+void Images_Release();

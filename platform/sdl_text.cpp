@@ -1,0 +1,183 @@
+#include "platform/sdl_text.h"
+
+#include "platform/kit.h"
+#include "platform/sdl_window.h"
+
+#include <SDL_ttf.h>
+#include <cstdio>
+
+#ifndef KELMO_DATA_DIR
+#define KELMO_DATA_DIR "/usr/share/games/kelmo"
+#endif
+
+namespace {
+
+constexpr char FontFile[] = "fonts/unifont-ascii.otf";
+constexpr int FontSize = 16;
+constexpr char FirstGlyph = ' ';
+constexpr char LastGlyph = '~';
+constexpr int AtlasColumns = 16;
+constexpr int AtlasRows = 6; // 95 printable characters
+
+// The atlas in a few copies, each tinted once with one text colour. Re-tinting a single
+// texture for every colour change makes SDL's software renderer rebuild its blit mapping,
+// which allocates; the game uses two or three colours, so each keeps its own copy.
+constexpr int TintCount = 4;
+
+struct Tint {
+    SDL_Texture* texture;
+    int color;
+};
+
+Tint tints[TintCount];
+int nextTint = 0;
+
+SDL_Texture* TintFor(int color)
+{
+    for (const Tint& tint : tints) {
+        if (tint.texture != nullptr && tint.color == color) {
+            return tint.texture;
+        }
+    }
+    Tint& tint = tints[nextTint];
+    nextTint = (nextTint + 1) % TintCount;
+    if (tint.texture != nullptr) {
+        tint.color = color;
+        SDL_SetTextureColorMod(tint.texture, Kit_ColorRed(color), Kit_ColorGreen(color), Kit_ColorBlue(color));
+    }
+    return tint.texture;
+}
+
+// Copies one glyph into its cell of the atlas: every lit pixel opaque white, the rest
+// transparent. The solid render is one bit deep, so nothing in between exists.
+bool PutGlyph(TTF_Font* font, char c, SDL_Surface* target)
+{
+    static const SDL_Color White{255, 255, 255, 255};
+    SDL_Surface* glyph = TTF_RenderGlyph_Solid(font, static_cast<Uint16>(c), White);
+    if (glyph == nullptr) {
+        return false;
+    }
+    const int index = c - FirstGlyph;
+    const int left = index % AtlasColumns * Text_CellWidth;
+    const int top = index / AtlasColumns * Text_CellHeight;
+    SDL_LockSurface(glyph);
+    const int w = glyph->w < Text_CellWidth ? glyph->w : Text_CellWidth;
+    const int h = glyph->h < Text_CellHeight ? glyph->h : Text_CellHeight;
+    for (int y = 0; y < h; ++y) {
+        const Uint8* source = static_cast<const Uint8*>(glyph->pixels) + y * glyph->pitch;
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + (top + y) * target->pitch);
+        for (int x = 0; x < w; ++x) {
+            if (source[x] != 0) {
+                row[left + x] = 0xFFFFFFFF;
+            }
+        }
+    }
+    SDL_UnlockSurface(glyph);
+    SDL_FreeSurface(glyph);
+    return true;
+}
+
+bool BuildFromFont(SDL_Renderer* renderer, TTF_Font* font)
+{
+    SDL_Surface* cells = SDL_CreateRGBSurfaceWithFormat(0, AtlasColumns * Text_CellWidth,
+                                                        AtlasRows * Text_CellHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (cells == nullptr) {
+        return false;
+    }
+    SDL_FillRect(cells, nullptr, 0x00FFFFFF);
+    bool ok = true;
+    for (char c = FirstGlyph; c <= LastGlyph && ok; ++c) {
+        ok = PutGlyph(font, c, cells);
+    }
+    for (Tint& tint : tints) {
+        if (ok) {
+            tint.texture = SDL_CreateTextureFromSurface(renderer, cells);
+            tint.color = Kit_Color(255, 255, 255);
+            ok = tint.texture != nullptr;
+        }
+        if (ok) {
+            // Every atlas pixel is either fully opaque or fully clear, so blending gives
+            // the exact text colour with no fringe.
+            SDL_SetTextureBlendMode(tint.texture, SDL_BLENDMODE_BLEND);
+        }
+    }
+    SDL_FreeSurface(cells);
+    return ok;
+}
+
+} // namespace
+
+bool Text_Build(SDL_Renderer* renderer, const char* fontPath)
+{
+    Text_Release();
+    if (TTF_Init() != 0) {
+        return false;
+    }
+    bool ok = false;
+    if (TTF_Font* font = TTF_OpenFont(fontPath, FontSize)) {
+        ok = BuildFromFont(renderer, font);
+        TTF_CloseFont(font);
+    }
+    // The atlas is all the game needs from now on.
+    TTF_Quit();
+    if (!ok) {
+        Text_Release();
+    }
+    return ok;
+}
+
+bool Text_Start(SDL_Renderer* renderer)
+{
+    char path[4096];
+    // Beside the program first, so an unpacked or freshly built game finds its own font
+    // from whatever folder it is started in.
+    if (char* base = SDL_GetBasePath()) {
+        std::snprintf(path, sizeof path, "%s%s", base, FontFile);
+        SDL_free(base);
+        if (Text_Build(renderer, path)) {
+            return true;
+        }
+    }
+    std::snprintf(path, sizeof path, "%s/%s", KELMO_DATA_DIR, FontFile);
+    if (Text_Build(renderer, path)) {
+        return true;
+    }
+    SDL_SetError("no usable %s beside the program or in %s", FontFile, KELMO_DATA_DIR);
+    return false;
+}
+
+void Text_Release()
+{
+    for (Tint& tint : tints) {
+        if (tint.texture != nullptr) {
+            SDL_DestroyTexture(tint.texture);
+        }
+        tint = Tint{nullptr, 0};
+    }
+    nextTint = 0;
+}
+
+void Kit_DrawText(int x, int y, int color, const char* text)
+{
+    SDL_Texture* atlas = TintFor(color);
+    if (atlas == nullptr || Sdl_Renderer == nullptr) {
+        return;
+    }
+    int left = x;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p == '\n') {
+            left = x;
+            y += Text_LineAdvance;
+            continue;
+        }
+        // A byte outside printable ASCII takes its cell and shows nothing.
+        if (*p > FirstGlyph && *p <= LastGlyph) {
+            const int index = *p - FirstGlyph;
+            const SDL_Rect source{index % AtlasColumns * Text_CellWidth, index / AtlasColumns * Text_CellHeight,
+                                  Text_CellWidth, Text_CellHeight};
+            const SDL_Rect target{left, y, Text_CellWidth, Text_CellHeight};
+            SDL_RenderCopy(Sdl_Renderer, atlas, &source, &target);
+        }
+        left += Text_CellWidth;
+    }
+}

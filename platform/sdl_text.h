@@ -1,0 +1,16 @@
+// The text atlas: the font's printable ASCII glyphs in white, rendered once at start-up.
+#pragma once
+
+#include <SDL.h>
+
+// Builds the atlas from a font file. False when the font cannot be opened or rendered.
+bool Text_Build(SDL_Renderer* renderer, const char* fontPath);
+// Looks for the shipped font beside the program, then in the installed data folder,
+// and builds the atlas from the first one that opens.
+bool Text_Start(SDL_Renderer* renderer);
+void Text_Release();
+
+// Cell size and line advance of the game's text.
+constexpr int Text_CellWidth = 8;
+constexpr int Text_CellHeight = 16;
+constexpr int Text_LineAdvance = 17;

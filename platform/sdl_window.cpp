@@ -1,0 +1,220 @@
+#include "platform/sdl_window.h"
+
+#include "platform/frame_log.h"
+#include "platform/frame_pacer.h"
+#include "platform/kit.h"
+#include "platform/sdl_images.h"
+#include "platform/sdl_input.h"
+#include "platform/sdl_text.h"
+#include "platform/single_instance.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+SDL_Window* Sdl_Window = nullptr;
+SDL_Renderer* Sdl_Renderer = nullptr;
+bool Sdl_Closed = false;
+
+namespace {
+
+constexpr int WindowWidth = 640;
+constexpr int WindowHeight = 480;
+// Longest single wait while the game stands still; it only bounds how long one call of
+// the wait may take, the pump keeps waiting until focus returns.
+constexpr int IdleWaitMs = 1000;
+
+bool sdlStarted = false;
+bool focused = true;
+bool minimised = false;
+
+bool ContainsNoCase(const char* text, const char* word)
+{
+    const size_t length = std::strlen(word);
+    for (; *text != '\0'; ++text) {
+        if (SDL_strncasecmp(text, word, length) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// SDL falls back to a driver that shows nothing when there is no display. The game must
+// fail instead, unless the invisible driver was asked for by name (tests do that).
+bool DriverShowsWindows()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) {
+        return false;
+    }
+    if (SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0) {
+        return true;
+    }
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return asked != nullptr && ContainsNoCase(asked, driver);
+}
+
+std::uint32_t MillisecondClock()
+{
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+void HandleWindowEvent(const SDL_WindowEvent& window)
+{
+    switch (window.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        focused = false;
+        Input_FocusLost();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        focused = true;
+        Input_FocusGained();
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        minimised = true;
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        minimised = false;
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        Sdl_Closed = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void HandleEvent(const SDL_Event& event)
+{
+    if (event.type == SDL_QUIT) {
+        Sdl_Closed = true;
+    } else if (event.type == SDL_WINDOWEVENT) {
+        HandleWindowEvent(event.window);
+    } else {
+        Input_HandleEvent(event);
+    }
+}
+
+// Start-up failures are the one thing the kit reports: the game itself only exits with -1.
+bool Fail(const char* what)
+{
+    std::fprintf(stderr, "kelmo: %s: %s\n", what, SDL_GetError());
+    return false;
+}
+
+bool StartWindow()
+{
+    // Controller state is read only when the game runs; keeping it current while the game
+    // stands still lets the first frame after a return see what is really held.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // A game in a window must not switch off the desktop's compositor while it runs.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        return Fail("no display");
+    }
+    sdlStarted = true;
+    if (!DriverShowsWindows()) {
+        SDL_SetError("only SDL's invisible '%s' driver is available", SDL_GetCurrentVideoDriver());
+        return Fail("no display");
+    }
+    // Without a controller subsystem the keyboard still works.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+
+    Sdl_Window = SDL_CreateWindow("Kelmo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WindowWidth, WindowHeight,
+                                  SDL_WINDOW_SHOWN);
+    if (Sdl_Window == nullptr) {
+        return Fail("cannot open the window");
+    }
+    bool vsync = true;
+    Sdl_Renderer = SDL_CreateRenderer(Sdl_Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (Sdl_Renderer == nullptr) {
+        vsync = false;
+        Sdl_Renderer = SDL_CreateRenderer(Sdl_Window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (Sdl_Renderer == nullptr) {
+        return Fail("cannot draw in the window");
+    }
+    SDL_ShowCursor(SDL_ENABLE);
+    // The game reads keys, not typed text.
+    SDL_StopTextInput();
+    if (!Text_Start(Sdl_Renderer)) {
+        return Fail("no font");
+    }
+    FrameLog_Start();
+    Pacer_Start(Sdl_Renderer, vsync);
+    return true;
+}
+
+} // namespace
+
+int Kit_Start()
+{
+    if (sdlStarted) {
+        return 0;
+    }
+    if (!SingleInstance_Acquire()) {
+        std::fprintf(stderr, "kelmo: already running\n");
+        return -1;
+    }
+    Sdl_Closed = false;
+    focused = true;
+    minimised = false;
+    if (!StartWindow()) {
+        Kit_End();
+        return -1;
+    }
+    Kit_SeedRandom(MillisecondClock());
+    return 0;
+}
+
+void Kit_End()
+{
+    FrameLog_Finish();
+    Text_Release();
+    Images_Release();
+    Input_Release();
+    if (Sdl_Renderer != nullptr) {
+        SDL_DestroyRenderer(Sdl_Renderer);
+    }
+    if (Sdl_Window != nullptr) {
+        SDL_DestroyWindow(Sdl_Window);
+    }
+    Sdl_Renderer = nullptr;
+    Sdl_Window = nullptr;
+    if (sdlStarted) {
+        SDL_Quit();
+    }
+    sdlStarted = false;
+    SingleInstance_Release();
+}
+
+int Kit_Pump()
+{
+    Input_BeginFrame();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        HandleEvent(event);
+    }
+    // In the background the game stands still: no frames, and a wait that sleeps in the
+    // event queue rather than polling it.
+    while (!Sdl_Closed && (!focused || minimised)) {
+        if (SDL_WaitEventTimeout(&event, IdleWaitMs)) {
+            HandleEvent(event);
+            while (SDL_PollEvent(&event)) {
+                HandleEvent(event);
+            }
+        }
+    }
+    return Sdl_Closed ? -1 : 0;
+}
+
+int Kit_Clear()
+{
+    if (Sdl_Renderer == nullptr) {
+        return -1;
+    }
+    SDL_SetRenderDrawColor(Sdl_Renderer, 0, 0, 0, 255);
+    return SDL_RenderClear(Sdl_Renderer) == 0 ? 0 : -1;
+}

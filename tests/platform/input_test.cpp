@@ -1,0 +1,287 @@
+// Pad state and Esc from keyboard events and from a (virtual) game controller.
+#include "kit_fixture.h"
+
+#include "platform/kit.h"
+
+namespace {
+
+using InputTest = KitTest;
+
+struct KeyCase {
+    SDL_Scancode key;
+    int bit;
+};
+
+const KeyCase KeyCases[] = {
+    {SDL_SCANCODE_DOWN, Pad_Down},   {SDL_SCANCODE_KP_2, Pad_Down},   {SDL_SCANCODE_LEFT, Pad_Left},
+    {SDL_SCANCODE_KP_4, Pad_Left},   {SDL_SCANCODE_RIGHT, Pad_Right}, {SDL_SCANCODE_KP_6, Pad_Right},
+    {SDL_SCANCODE_UP, Pad_Up},       {SDL_SCANCODE_KP_8, Pad_Up},     {SDL_SCANCODE_Z, Pad_Z},
+    {SDL_SCANCODE_X, Pad_X},         {SDL_SCANCODE_C, Pad_C},         {SDL_SCANCODE_A, Pad_A},
+    {SDL_SCANCODE_S, Pad_S},         {SDL_SCANCODE_D, Pad_D},         {SDL_SCANCODE_Q, Pad_Q},
+    {SDL_SCANCODE_W, Pad_W},         {SDL_SCANCODE_ESCAPE, Pad_Esc},  {SDL_SCANCODE_SPACE, Pad_Space},
+    {SDL_SCANCODE_B, 0},             {SDL_SCANCODE_KP_5, 0},          {SDL_SCANCODE_RETURN, 0},
+};
+
+TEST_F(InputTest, EachKeySetsItsBitWhileHeld)
+{
+    for (const KeyCase& c : KeyCases) {
+        SCOPED_TRACE(SDL_GetScancodeName(c.key));
+        PushKey(c.key, true);
+        ASSERT_EQ(Kit_Pump(), 0);
+        EXPECT_EQ(Kit_PadState(), c.bit);
+        ASSERT_EQ(Kit_Pump(), 0);
+        EXPECT_EQ(Kit_PadState(), c.bit) << "still held one frame later";
+        PushKey(c.key, false);
+        ASSERT_EQ(Kit_Pump(), 0);
+        EXPECT_EQ(Kit_PadState(), 0);
+    }
+}
+
+TEST_F(InputTest, KeysCombine)
+{
+    PushKey(SDL_SCANCODE_Z, true);
+    PushKey(SDL_SCANCODE_LEFT, true);
+    ASSERT_EQ(Kit_Pump(), 0);
+    EXPECT_EQ(Kit_PadState(), Pad_Z | Pad_Left);
+    PushKey(SDL_SCANCODE_LEFT, false);
+    ASSERT_EQ(Kit_Pump(), 0);
+    EXPECT_EQ(Kit_PadState(), Pad_Z);
+}
+
+TEST_F(InputTest, TwoKeysOfOneBitReleaseIndependently)
+{
+    PushKey(SDL_SCANCODE_DOWN, true);
+    PushKey(SDL_SCANCODE_KP_2, true);
+    ASSERT_EQ(Kit_Pump(), 0);
+    PushKey(SDL_SCANCODE_DOWN, false);
+    ASSERT_EQ(Kit_Pump(), 0);
+    EXPECT_EQ(Kit_PadState(), Pad_Down) << "keypad 2 is still held";
+    PushKey(SDL_SCANCODE_KP_2, false);
+    ASSERT_EQ(Kit_Pump(), 0);
+    EXPECT_EQ(Kit_PadState(), 0);
+}
+
+TEST_F(InputTest, TapBetweenTwoPumpsCountsForOneFrame)
+{
+    PushKey(SDL_SCANCODE_Z, true);
+    PushKey(SDL_SCANCODE_Z, false);
+    ASSERT_EQ(Kit_Pump(), 0);
+    EXPECT_EQ(Kit_PadState(), Pad_Z);
+    EXPECT_EQ(Kit_PadState(), Pad_Z) << "sampling twice in a frame gives the same state";
+    ASSERT_EQ(Kit_Pump(), 0);
+    EXPECT_EQ(Kit_PadState(), 0);
+}
+
+TEST_F(InputTest, EscTapCountsAsHeldForOneFrame)
+{
+    EXPECT_EQ(Kit_EscHeld(), 0);
+    PushKey(SDL_SCANCODE_ESCAPE, true);
+    PushKey(SDL_SCANCODE_ESCAPE, false);
+    ASSERT_EQ(Kit_Pump(), 0);
+    EXPECT_EQ(Kit_EscHeld(), 1);
+    ASSERT_EQ(Kit_Pump(), 0);
+    EXPECT_EQ(Kit_EscHeld(), 0);
+
+    PushKey(SDL_SCANCODE_ESCAPE, true);
+    ASSERT_EQ(Kit_Pump(), 0);
+    ASSERT_EQ(Kit_Pump(), 0);
+    EXPECT_EQ(Kit_EscHeld(), 1) << "held";
+}
+
+TEST_F(InputTest, AutoRepeatIsIgnored)
+{
+    // A repeat arriving after its key was seen released must not bring the key back.
+    PushKey(SDL_SCANCODE_LEFT, true, true);
+    PushKey(SDL_SCANCODE_ESCAPE, true, true);
+    ASSERT_EQ(Kit_Pump(), 0);
+    EXPECT_EQ(Kit_PadState(), 0);
+    EXPECT_EQ(Kit_EscHeld(), 0);
+
+    PushKey(SDL_SCANCODE_LEFT, true);
+    ASSERT_EQ(Kit_Pump(), 0);
+    PushKey(SDL_SCANCODE_LEFT, true, true);
+    PushKey(SDL_SCANCODE_LEFT, false);
+    ASSERT_EQ(Kit_Pump(), 0);
+    EXPECT_EQ(Kit_PadState(), 0) << "a repeat is no new press to latch";
+}
+
+TEST_F(InputTest, FocusLossDropsHeldKeys)
+{
+    PushKey(SDL_SCANCODE_Z, true);
+    ASSERT_EQ(Kit_Pump(), 0);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    ASSERT_EQ(Kit_Pump(), 0);
+    EXPECT_EQ(Kit_PadState(), 0);
+}
+
+// A controller SDL treats as real, driven from the test.
+class VirtualPad {
+public:
+    VirtualPad()
+    {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "test pad";
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        joystick = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+        id = joystick != nullptr ? SDL_JoystickInstanceID(joystick) : -1;
+    }
+    ~VirtualPad() { Detach(); }
+    bool Ok() const { return joystick != nullptr; }
+    void Button(SDL_GameControllerButton button, bool down) { SDL_JoystickSetVirtualButton(joystick, button, down ? 1 : 0); }
+    void Axis(SDL_GameControllerAxis axis, int value)
+    {
+        SDL_JoystickSetVirtualAxis(joystick, axis, static_cast<Sint16>(value));
+    }
+    void Detach()
+    {
+        if (joystick == nullptr) {
+            return;
+        }
+        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+            if (SDL_JoystickGetDeviceInstanceID(i) == id) {
+                SDL_JoystickClose(joystick);
+                SDL_JoystickDetachVirtual(i);
+                break;
+            }
+        }
+        joystick = nullptr;
+    }
+
+private:
+    SDL_Joystick* joystick = nullptr;
+    SDL_JoystickID id = -1;
+};
+
+int PadAfterPump()
+{
+    EXPECT_EQ(Kit_Pump(), 0);
+    return Kit_PadState();
+}
+
+TEST_F(InputTest, ControllerButtonsSetTheirBits)
+{
+    VirtualPad pad;
+    ASSERT_TRUE(pad.Ok()) << SDL_GetError();
+    ASSERT_EQ(PadAfterPump(), 0);
+    const struct {
+        SDL_GameControllerButton button;
+        int bit;
+    } cases[] = {
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Pad_Down}, {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Pad_Left},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Pad_Right}, {SDL_CONTROLLER_BUTTON_DPAD_UP, Pad_Up},
+        {SDL_CONTROLLER_BUTTON_A, Pad_Z}, {SDL_CONTROLLER_BUTTON_B, Pad_X},
+        {SDL_CONTROLLER_BUTTON_X, Pad_C}, {SDL_CONTROLLER_BUTTON_Y, Pad_A},
+        {SDL_CONTROLLER_BUTTON_BACK, Pad_S}, {SDL_CONTROLLER_BUTTON_START, Pad_D},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, Pad_Q}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, Pad_W},
+        {SDL_CONTROLLER_BUTTON_GUIDE, 0}, {SDL_CONTROLLER_BUTTON_LEFTSTICK, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(SDL_GameControllerGetStringForButton(c.button));
+        pad.Button(c.button, true);
+        EXPECT_EQ(PadAfterPump(), c.bit);
+        EXPECT_EQ(PadAfterPump(), c.bit) << "still held one frame later";
+        pad.Button(c.button, false);
+        EXPECT_EQ(PadAfterPump(), 0);
+    }
+    EXPECT_EQ(Kit_EscHeld(), 0);
+}
+
+TEST_F(InputTest, ControllerMergesWithKeyboard)
+{
+    VirtualPad pad;
+    ASSERT_TRUE(pad.Ok()) << SDL_GetError();
+    pad.Button(SDL_CONTROLLER_BUTTON_A, true);
+    PushKey(SDL_SCANCODE_LEFT, true);
+    EXPECT_EQ(PadAfterPump(), Pad_Z | Pad_Left);
+    // The d-pad and the arrow share a bit: releasing one leaves the other.
+    pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    PushKey(SDL_SCANCODE_LEFT, false);
+    EXPECT_EQ(PadAfterPump(), Pad_Z | Pad_Left);
+}
+
+TEST_F(InputTest, ControllerTapCountsForOneFrame)
+{
+    VirtualPad pad;
+    ASSERT_TRUE(pad.Ok()) << SDL_GetError();
+    ASSERT_EQ(PadAfterPump(), 0);
+    pad.Button(SDL_CONTROLLER_BUTTON_A, true);
+    SDL_PumpEvents();
+    pad.Button(SDL_CONTROLLER_BUTTON_A, false);
+    EXPECT_EQ(PadAfterPump(), Pad_Z);
+    EXPECT_EQ(PadAfterPump(), 0);
+}
+
+TEST_F(InputTest, StickHasDeadZoneWithHysteresis)
+{
+    VirtualPad pad;
+    ASSERT_TRUE(pad.Ok()) << SDL_GetError();
+    ASSERT_EQ(PadAfterPump(), 0);
+    // Values in order; each row: the stick position and the bits it must give.
+    const struct {
+        SDL_GameControllerAxis axis;
+        int value;
+        int bits;
+    } steps[] = {
+        {SDL_CONTROLLER_AXIS_LEFTX, 8000, 0},         // resting slightly off centre
+        {SDL_CONTROLLER_AXIS_LEFTX, 14000, 0},        // not yet past the dead zone
+        {SDL_CONTROLLER_AXIS_LEFTX, 20000, Pad_Right},
+        {SDL_CONTROLLER_AXIS_LEFTX, 14000, Pad_Right}, // easing back stays right
+        {SDL_CONTROLLER_AXIS_LEFTX, 8000, 0},
+        {SDL_CONTROLLER_AXIS_LEFTX, 14000, 0},         // and pushing again needs the full way
+        {SDL_CONTROLLER_AXIS_LEFTX, -32768, Pad_Left},
+        {SDL_CONTROLLER_AXIS_LEFTX, -14000, Pad_Left},
+        {SDL_CONTROLLER_AXIS_LEFTX, 32767, Pad_Right},
+        {SDL_CONTROLLER_AXIS_LEFTX, 0, 0},
+        {SDL_CONTROLLER_AXIS_LEFTY, 30000, Pad_Down},
+        {SDL_CONTROLLER_AXIS_LEFTY, -30000, Pad_Up},
+        {SDL_CONTROLLER_AXIS_LEFTX, 30000, Pad_Up | Pad_Right},
+        {SDL_CONTROLLER_AXIS_LEFTY, 0, Pad_Right},
+        {SDL_CONTROLLER_AXIS_RIGHTX, 30000, Pad_Right}, // only the left stick steers
+        {SDL_CONTROLLER_AXIS_LEFTX, 0, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << SDL_GameControllerGetStringForAxis(step.axis) << " " << step.value);
+        pad.Axis(step.axis, step.value);
+        ASSERT_EQ(PadAfterPump(), step.bits);
+    }
+}
+
+TEST_F(InputTest, FirstControllerCountsAndTheNextTakesOver)
+{
+    VirtualPad first;
+    VirtualPad second;
+    ASSERT_TRUE(first.Ok() && second.Ok()) << SDL_GetError();
+    ASSERT_EQ(PadAfterPump(), 0);
+    second.Button(SDL_CONTROLLER_BUTTON_B, true);
+    EXPECT_EQ(PadAfterPump(), 0) << "the second controller is ignored while the first is there";
+    first.Button(SDL_CONTROLLER_BUTTON_A, true);
+    EXPECT_EQ(PadAfterPump(), Pad_Z);
+
+    first.Detach();
+    EXPECT_EQ(PadAfterPump(), Pad_X) << "the second controller takes over, its held button included";
+    second.Button(SDL_CONTROLLER_BUTTON_B, false);
+    EXPECT_EQ(PadAfterPump(), 0);
+}
+
+TEST_F(InputTest, ControllerAnnouncedTwiceWorksAndIsDroppedOnRemoval)
+{
+    VirtualPad pad;
+    ASSERT_TRUE(pad.Ok()) << SDL_GetError();
+    ASSERT_EQ(PadAfterPump(), 0);
+    SDL_Event added{};
+    added.type = SDL_CONTROLLERDEVICEADDED;
+    added.cdevice.which = 0;
+    SDL_PushEvent(&added);
+    ASSERT_EQ(PadAfterPump(), 0);
+    pad.Button(SDL_CONTROLLER_BUTTON_Y, true);
+    EXPECT_EQ(PadAfterPump(), Pad_A);
+    pad.Detach();
+    EXPECT_EQ(PadAfterPump(), 0) << "a button held when the controller went away";
+}
+
+} // namespace

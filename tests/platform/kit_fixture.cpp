@@ -1,0 +1,180 @@
+#include "kit_fixture.h"
+
+#include "platform/kit.h"
+#include "platform/sdl_window.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+TempFolder::TempFolder()
+{
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+        const std::filesystem::path candidate = base / ("kelmo-test-" + std::to_string(std::random_device()()));
+        std::error_code error;
+        if (std::filesystem::create_directory(candidate, error)) {
+            // Private, as a runtime folder must be for the instance lock.
+            std::filesystem::permissions(candidate, std::filesystem::perms::owner_all, error);
+            path = candidate.generic_string();
+        }
+    }
+    if (path.empty()) {
+        ADD_FAILURE() << "cannot make a temporary folder";
+    }
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void SetEnvironment(const char* name, const char* value)
+{
+#if defined(_WIN32)
+    _putenv_s(name, value != nullptr ? value : "");
+#else
+    if (value != nullptr) {
+        setenv(name, value, 1);
+    } else {
+        unsetenv(name);
+    }
+#endif
+}
+
+std::vector<unsigned char> ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void KitTest::SetUp()
+{
+    SetEnvironment("SDL_VIDEODRIVER", "dummy");
+    SetEnvironment("XDG_RUNTIME_DIR", folder.Path().c_str());
+    ASSERT_EQ(Kit_Start(), 0) << SDL_GetError();
+    ASSERT_EQ(Kit_Pump(), 0);
+    ASSERT_EQ(Kit_Clear(), 0);
+}
+
+void KitTest::TearDown()
+{
+    Kit_End();
+}
+
+Screen::Screen() : pixels(640 * 480)
+{
+    const SDL_Rect all{0, 0, 640, 480};
+    if (SDL_RenderReadPixels(Sdl_Renderer, &all, SDL_PIXELFORMAT_RGB888, pixels.data(), 640 * 4) != 0) {
+        ADD_FAILURE() << "cannot read the back buffer: " << SDL_GetError();
+    }
+    for (std::uint32_t& pixel : pixels) {
+        pixel &= 0xFFFFFF;
+    }
+}
+
+int Screen::Count(int x, int y, int w, int h, std::uint32_t color) const
+{
+    int count = 0;
+    for (int row = y; row < y + h; ++row) {
+        for (int column = x; column < x + w; ++column) {
+            count += At(column, row) == color ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+void PushKey(SDL_Scancode key, bool down, bool repeat)
+{
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.repeat = repeat ? 1 : 0;
+    event.key.keysym.scancode = key;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(key);
+    SDL_PushEvent(&event);
+}
+
+void PushWindowEvent(SDL_WindowEventID what)
+{
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = what;
+    event.window.windowID = SDL_GetWindowID(Sdl_Window);
+    SDL_PushEvent(&event);
+}
+
+void PushQuit()
+{
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+}
+
+namespace {
+
+long sdlAllocations = 0;
+size_t largestRequest = 0;
+SDL_malloc_func originalMalloc;
+SDL_calloc_func originalCalloc;
+SDL_realloc_func originalRealloc;
+SDL_free_func originalFree;
+
+void Note(size_t size)
+{
+    ++sdlAllocations;
+    largestRequest = size > largestRequest ? size : largestRequest;
+}
+
+void* WatchMalloc(size_t size)
+{
+    Note(size);
+    return originalMalloc(size);
+}
+
+void* WatchCalloc(size_t count, size_t size)
+{
+    Note(count * size);
+    return originalCalloc(count, size);
+}
+
+void* WatchRealloc(void* block, size_t size)
+{
+    Note(size);
+    return originalRealloc(block, size);
+}
+
+} // namespace
+
+// Wrapping the functions in place is safe at any time: blocks still go to the same
+// allocator, whichever function asked for them.
+WatchSdlAllocations::WatchSdlAllocations()
+{
+    SDL_GetMemoryFunctions(&originalMalloc, &originalCalloc, &originalRealloc, &originalFree);
+    sdlAllocations = 0;
+    largestRequest = 0;
+    SDL_SetMemoryFunctions(WatchMalloc, WatchCalloc, WatchRealloc, originalFree);
+}
+
+WatchSdlAllocations::~WatchSdlAllocations()
+{
+    SDL_SetMemoryFunctions(originalMalloc, originalCalloc, originalRealloc, originalFree);
+}
+
+long WatchSdlAllocations::Count() const
+{
+    return sdlAllocations;
+}
+
+size_t WatchSdlAllocations::Largest() const
+{
+    return largestRequest;
+}

@@ -1,0 +1,97 @@
+// Text from the atlas: exact colour, 8 x 16 cells, 17-pixel lines, the 2047-byte cut.
+#include "kit_fixture.h"
+
+#include "platform/kit.h"
+#include "platform/sdl_text.h"
+#include "platform/sdl_window.h"
+
+#include <string>
+
+namespace {
+
+using TextTest = KitTest;
+
+// The font's 'K', one byte a row, high bit leftmost.
+const unsigned char LetterK[16] = {0, 0, 0, 0, 0x42, 0x44, 0x48, 0x50, 0x60, 0x60, 0x50, 0x48, 0x44, 0x42, 0, 0};
+
+// Checks the cell at (x, y) against the letter K in the colour, pixel by pixel.
+void ExpectK(const Screen& screen, int x, int y, std::uint32_t color)
+{
+    for (int row = 0; row < 16; ++row) {
+        for (int column = 0; column < 8; ++column) {
+            const bool lit = (LetterK[row] >> (7 - column) & 1) != 0;
+            ASSERT_EQ(screen.At(x + column, y + row), lit ? color : 0u) << "cell (" << x << "," << y << ") pixel "
+                                                                         << column << "," << row;
+        }
+    }
+}
+
+TEST_F(TextTest, GlyphsAreExactCellsInTheExactColour)
+{
+    Kit_DrawText(223, 200, Kit_Color(255, 200, 0), "K");
+    Kit_DrawText(0, 0, Kit_Color(255, 255, 255), "K");
+    Kit_DrawText(40, 40, Kit_Color(1, 2, 3), "K");
+    const Screen screen;
+    ExpectK(screen, 223, 200, 0xFFC800);
+    ExpectK(screen, 0, 0, 0xFFFFFF);
+    ExpectK(screen, 40, 40, 0x010203);
+}
+
+TEST_F(TextTest, LinesAdvanceSeventeenPixelsBackToTheStart)
+{
+    Kit_DrawText(100, 50, Kit_Color(255, 255, 255), "K K\n\nK\xC3\xA9K");
+    const Screen screen;
+    ExpectK(screen, 100, 50, 0xFFFFFF);
+    ExpectK(screen, 116, 50, 0xFFFFFF);
+    EXPECT_EQ(screen.Count(100, 67, 640 - 100, 17, 0xFFFFFF), 0) << "the empty line";
+    ExpectK(screen, 100, 84, 0xFFFFFF);
+    // Bytes the font has no glyph for keep their cells blank.
+    EXPECT_EQ(screen.Count(108, 84, 16, 16, 0xFFFFFF), 0);
+    ExpectK(screen, 124, 84, 0xFFFFFF);
+}
+
+TEST_F(TextTest, FormattedTextIsCutAt2047Bytes)
+{
+    // A target wide enough for the whole cut line: 2047 cells of 8 pixels, and some.
+    constexpr int Width = 2050 * Text_CellWidth;
+    SDL_Texture* wide = SDL_CreateTexture(Sdl_Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, Width, 16);
+    ASSERT_NE(wide, nullptr) << SDL_GetError();
+    ASSERT_EQ(SDL_SetRenderTarget(Sdl_Renderer, wide), 0) << SDL_GetError();
+    SDL_SetRenderDrawColor(Sdl_Renderer, 0, 0, 0, 255);
+    SDL_RenderClear(Sdl_Renderer);
+
+    const std::string filler(2045, ' ');
+    Kit_DrawFormat(0, 0, Kit_Color(255, 255, 255), "%s%s", filler.c_str(), "KKKK");
+
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(Width) * 16);
+    ASSERT_EQ(SDL_RenderReadPixels(Sdl_Renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), Width * 4), 0);
+    SDL_SetRenderTarget(Sdl_Renderer, nullptr);
+    SDL_DestroyTexture(wide);
+    auto litInCell = [&](int cell) {
+        int lit = 0;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = cell * 8; x < cell * 8 + 8; ++x) {
+                lit += (pixels[static_cast<size_t>(y) * Width + x] & 0xFFFFFF) != 0 ? 1 : 0;
+            }
+        }
+        return lit;
+    };
+    EXPECT_EQ(litInCell(2044), 0);
+    EXPECT_GT(litInCell(2045), 0);
+    EXPECT_GT(litInCell(2046), 0) << "byte 2047 is drawn";
+    EXPECT_EQ(litInCell(2047), 0) << "byte 2048 is cut";
+    EXPECT_EQ(litInCell(2048), 0);
+}
+
+TEST_F(TextTest, MissingFontFailsTheAtlas)
+{
+    EXPECT_FALSE(Text_Build(Sdl_Renderer, folder.File("no-such-font.otf").c_str()));
+    WriteFile(folder.File("bad.otf"), {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'});
+    EXPECT_FALSE(Text_Build(Sdl_Renderer, folder.File("bad.otf").c_str()));
+    // Text drawn without an atlas is simply not drawn.
+    Kit_DrawText(0, 0, Kit_Color(255, 255, 255), "K");
+    const Screen screen;
+    EXPECT_EQ(screen.Count(0, 0, 8, 16, 0xFFFFFF), 0);
+}
+
+} // namespace
