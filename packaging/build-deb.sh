@@ -7,10 +7,9 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$top/build-deb}")
 
-"$top/tools/install-deps.sh" run
 # dpkg-shlibdeps (dpkg-dev) computes the package's dependencies; CPack finds the programs to
 # give it with file.
-"$top/packaging/install-missing.sh" dpkg-dev file
+"$top/tools/install-deps.sh" run dpkg-dev file
 
 # Debian's hardening flags, as a Debian build of the game would get them.
 export DEB_BUILD_MAINT_OPTIONS=${DEB_BUILD_MAINT_OPTIONS:-hardening=+all}

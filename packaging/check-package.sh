@@ -18,7 +18,7 @@ if dpkg-query -W -f='${Status}' kelmo 2>/dev/null | grep -q 'installed'; then
     exit 1
 fi
 
-"$top/packaging/install-missing.sh" lintian desktop-file-utils dpkg-dev file xvfb xdotool imagemagick \
+"$top/tools/install-deps.sh" only lintian desktop-file-utils dpkg-dev file xvfb xdotool imagemagick \
     x11-utils python3
 
 work=$(mktemp -d)

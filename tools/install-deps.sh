@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Kelmo needs and that are missing.
-#   tools/install-deps.sh run    what building and playing needs
-#   tools/install-deps.sh test   that, plus what the tests need (Xvfb, xdotool, ImageMagick, ...)
+#   tools/install-deps.sh run [PACKAGE...]    what building and playing needs
+#   tools/install-deps.sh test [PACKAGE...]   that, plus what the tests need (Xvfb, xdotool, ...)
+#   tools/install-deps.sh only PACKAGE...     just the packages named
+# Packages named after the set are installed with it.
 set -euo pipefail
 
 run_packages=(cmake g++ make libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev)
@@ -10,8 +12,11 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool ima
 case "${1:-run}" in
     run) wanted=("${run_packages[@]}") ;;
     test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
-    *) echo "usage: $0 run|test" >&2; exit 2 ;;
+    only) wanted=() ;;
+    *) echo "usage: $0 run|test|only [PACKAGE...]" >&2; exit 2 ;;
 esac
+shift || true
+wanted+=("$@")
 
 missing=()
 for package in "${wanted[@]}"; do
