@@ -105,6 +105,12 @@ shoot() {
     convert "$work/screen.png" -crop "640x480+$window_x+$window_y" +repage "$work/window.png"
 }
 
+# keep_shot NAME: with KELMO_WINDOW_SHOTS naming a folder, keeps the last shot there as
+# NAME.png, to be looked at by a person.
+keep_shot() {
+    [ -z "${KELMO_WINDOW_SHOTS:-}" ] || cp "$work/window.png" "$KELMO_WINDOW_SHOTS/$1.png"
+}
+
 # count_color X Y W H RRGGBB: pixels of exactly that colour in the rectangle of the last shot.
 count_color() {
     convert "$work/window.png" -crop "$3x$4+$1+$2" +repage -alpha off -depth 8 -format %c histogram:info:- |
@@ -126,11 +132,12 @@ title_pixels() {
     count_color 223 217 176 16 FFC800
 }
 
-# wait_for DESCRIPTION COMMAND...: takes shots until the command succeeds (about 10 s).
+# wait_for DESCRIPTION COMMAND...: takes shots until the command succeeds (about 10 s;
+# set wait_tries for longer, each try is a shot and 0.2 s).
 wait_for() {
     local what=$1 i
     shift
-    for i in $(seq 50); do
+    for i in $(seq "${wait_tries:-50}"); do
         shoot
         "$@" && return 0
         sleep 0.2
@@ -157,4 +164,95 @@ hold() {
     xdotool keydown "$1"
     sleep "$2"
     xdotool keyup "$1"
+}
+
+# The screen as a lattice of 16 x 16 pieces. Every grid cell, the field frame, the preview
+# and most texts' cells lie on it, so one pass tells which image each piece shows.
+
+# piece_signatures IMAGE [DX DY]: "X Y SIGNATURE" for each 16 x 16 piece of IMAGE, placed
+# as if the image were drawn at (DX, DY). Equal pixels give equal signatures.
+piece_signatures() {
+    convert "$1" -alpha off -depth 8 -crop 16x16 -format '%X %Y %#\n' info: |
+        awk -v dx="${2:-0}" -v dy="${3:-0}" '{ print $1 + dx, $2 + dy, $3 }'
+}
+
+# load_pieces FOLDER: what the game's images in FOLDER/Bitmap look like piece by piece: the
+# seven tiles (tile0 to tile6), the over-block tile (over), black, and the field frame as
+# drawn at (224, 80) (also in frame_piece[X,Y]).
+declare -A frame_piece
+load_pieces() {
+    local bitmap=$1/Bitmap
+    {
+        piece_signatures "$bitmap/tetblock.bmp" | awk '{ print $3, "tile" $1 / 16 }'
+        piece_signatures "$bitmap/tetblockover.bmp" | awk '{ print $3, "over" }'
+        convert -size 16x16 xc:black "$work/black.png"
+        piece_signatures "$work/black.png" | awk '{ print $3, "black" }'
+    } >"$work/pieces.ref"
+    piece_signatures "$bitmap/FieldFrame.png" 224 80 >"$work/frame.ref"
+    frame_piece=()
+    local x y signature
+    while read -r x y signature; do
+        frame_piece[$x,$y]=$signature
+    done <"$work/frame.ref"
+}
+
+# read_pieces: sorts every piece of the last shot into piece[X,Y]: tile0 to tile6, over,
+# black, frame (the field frame's own piece at that place) or other.
+declare -A piece
+read_pieces() {
+    piece=()
+    local x y what
+    while read -r x y what; do
+        piece[$x,$y]=$what
+    done < <(piece_signatures "$work/window.png" | awk '
+        FILENAME == ARGV[1] { name[$1] = $2; next }
+        FILENAME == ARGV[2] { frame[$1, $2] = $3; next }
+        {
+            what = "other"
+            if ($3 in name) what = name[$3]
+            else if (frame[$1, $2] == $3) what = "frame"
+            print $1, $2, what
+        }' "$work/pieces.ref" "$work/frame.ref" -)
+}
+
+# grid_map: the grid of the last shot, a line a row: a tile's number, o for the over-block
+# tile, . for black or the frame, ? for anything else.
+grid_map() {
+    local r c what line
+    for r in $(seq 0 25); do
+        line=
+        for c in $(seq 0 11); do
+            what=${piece[$((224 + 16 * c)),$((64 + 16 * r))]}
+            case $what in
+            tile*) line+=${what#tile} ;;
+            over) line+=o ;;
+            black | frame) line+=. ;;
+            *) line+='?' ;;
+            esac
+        done
+        echo "$line"
+    done
+}
+
+# render_text TEXT FILE: TEXT in white on black as the game's font draws it, 8 x 16 a
+# character, rendered by ImageMagick from the font file the game ships ($game_folder/fonts).
+render_text() {
+    convert -background black -fill white -font "$game_folder/fonts/unifont-ascii.otf" -pointsize 16 +antialias \
+        label:"$1" -alpha off -crop "$((8 * ${#1}))x16+0+0" +repage "$2"
+}
+
+# text_shown X Y TEXT: the last shot shows TEXT in white at (X, Y) on black, pixel for pixel.
+text_shown() {
+    render_text "$3" "$work/text-want.png"
+    convert "$work/window.png" -crop "$((8 * ${#3}))x16+$1+$2" +repage "$work/text-shown.png"
+    [ "$(compare -metric AE "$work/text-shown.png" "$work/text-want.png" null: 2>&1)" = 0 ]
+}
+
+# image_shown X Y FILE: the last shot shows the image FILE (opaque, 1:1) at (X, Y).
+image_shown() {
+    local size
+    size=$(convert "$3" -format '%wx%h' info:)
+    convert "$3" -alpha off "$work/image-want.png"
+    convert "$work/window.png" -crop "$size+$1+$2" +repage "$work/image-shown.png"
+    [ "$(compare -metric AE "$work/image-shown.png" "$work/image-want.png" null: 2>&1)" = 0 ]
 }

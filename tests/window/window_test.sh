@@ -211,8 +211,223 @@ test_focus() {
     [ "$after" -gt 20 ] || fail "the game did not go on once the focus was back"
 }
 
+# Rotation 0 of each block type, box rows 0 to 3 ('#' occupied): how a block enters the
+# well and how the preview shows it.
+shape_rows=(
+    "....|.##.|.##.|...." # 0 square
+    "....|####|....|...." # 1 bar
+    "....|###.|#...|...." # 2 L
+    "....|###.|..#.|...." # 3 J
+    "....|##..|.##.|...." # 4 Z
+    "....|.##.|##..|...." # 5 S
+    "....|###.|.#..|...." # 6 T
+)
+
+# shape_cells TYPE ROW COLUMN: the cells rotation 0 of TYPE covers with its box's corner at
+# (ROW, COLUMN), as sorted "row,column" words on one line.
+shape_cells() {
+    local rows i j cells=()
+    IFS='|' read -r -a rows <<<"${shape_rows[$1]}"
+    for i in 0 1 2 3; do
+        for j in 0 1 2 3; do
+            [ "${rows[i]:j:1}" = '#' ] && cells+=("$(($2 + i)),$(($3 + j))")
+        done
+    done
+    printf '%s\n' "${cells[@]}" | sort | tr '\n' ' '
+}
+
+# tiles_at LEFT TOP ROWS COLUMNS: the tile pieces of the last shot in that block of cells,
+# to $tile_cells as sorted "row,column" words on one line, their tile numbers to $tile_numbers.
+tiles_at() {
+    local r c what cells=()
+    tile_numbers=
+    for r in $(seq 0 $(($3 - 1))); do
+        for c in $(seq 0 $(($4 - 1))); do
+            what=${piece[$(($1 + 16 * c)),$(($2 + 16 * r))]}
+            case $what in
+            tile*)
+                cells+=("$r,$c")
+                [[ " $tile_numbers " == *" ${what#tile} "* ]] || tile_numbers+="${tile_numbers:+ }${what#tile}"
+                ;;
+            esac
+        done
+    done
+    tile_cells=
+    [ ${#cells[@]} = 0 ] || tile_cells=$(printf '%s\n' "${cells[@]}" | sort | tr '\n' ' ')
+}
+
+fail_with_grid() {
+    grid_map >&2
+    fail "$@"
+}
+
+# check_preview [TYPE_IN_PLAY]: the preview shows rotation 0 of one type other than the
+# one in play, each cell in that type's tile, nothing else in its 4 x 4 cells.
+check_preview() {
+    local cells type
+    tiles_at 288 16 4 4
+    cells=$tile_cells
+    type=$tile_numbers
+    [[ "$type" =~ ^[0-6]$ ]] || fail "the preview shows tiles '$type', not one block"
+    [ "$type" != "${1:-}" ] || fail "the preview shows type $type, the type in play"
+    [ "$cells" = "$(shape_cells "$type" 0 0)" ] || fail "the preview of type $type covers $cells"
+    local i j
+    for i in 0 1 2 3; do
+        for j in 0 1 2 3; do
+            case ${piece[$((288 + 16 * j)),$((16 + 16 * i))]} in
+            tile* | black) ;;
+            *) fail "the preview cell ($i, $j) shows something else than a tile or black" ;;
+            esac
+        done
+    done
+    log "preview: type $type"
+}
+
+# black_except "X Y W H"...: every piece of the last shot that meets none of the rectangles
+# is black.
+black_except() {
+    local key x y rect rx ry rw rh skip
+    for key in "${!piece[@]}"; do
+        x=${key%,*}
+        y=${key#*,}
+        skip=
+        for rect in "$@"; do
+            read -r rx ry rw rh <<<"$rect"
+            if [ $((x + 16)) -gt "$rx" ] && [ "$x" -lt $((rx + rw)) ] && [ $((y + 16)) -gt "$ry" ] && [ "$y" -lt $((ry + rh)) ]; then
+                skip=1
+                break
+            fi
+        done
+        [ -n "$skip" ] || [ "${piece[$key]}" = black ] || fail_with_grid "stray drawing at ($x, $y): ${piece[$key]}"
+    done
+}
+
+# Shots of the window alone, as fast as they come (a shot of the whole screen takes three
+# times as long), until the field frame's corner shows; then the pieces of that shot are read.
+# The block has had a few frames at most to fall.
+wait_for_game_screen() {
+    local i
+    for i in $(seq 100); do
+        import -window "$window" "$work/window.png" || fail "screenshot failed"
+        if [ "$(convert "$work/window.png" -crop 16x16+224+80 -alpha off -depth 8 -format '%#' info:)" = "${frame_piece[224,80]}" ]; then
+            read_pieces
+            return 0
+        fi
+    done
+    fail "timed out waiting for the game screen"
+}
+
+test_first_game_frame() {
+    need_images
+    load_pieces "$game_folder"
+    start_at_title
+    # A tap, over before the first game frame: Z still held there would turn the block.
+    xdotool key --delay 0 z
+    wait_for_game_screen
+    keep_shot first_game_frame
+    # The block falls a row every 16 frames and a slow shot may come a row or two late, so its
+    # row is read from the picture; its column and shape are not.
+    local cells type row
+    tiles_at 224 64 26 12
+    cells=$tile_cells
+    type=$tile_numbers
+    [[ "$type" =~ ^[123]$ ]] || fail_with_grid "the first block shows tiles '$type', not the bar, the L or the J"
+    row=$((${cells%%,*} - 1))
+    [ "$cells" = "$(shape_cells "$type" "$row" 4)" ] ||
+        fail_with_grid "the first block (type $type) covers $cells, not rotation 0 at column 4"
+    log "first block: type $type, box at row $row, column 4"
+    check_preview "$type"
+
+    # The frame shows whole where the block does not cover it.
+    local x y
+    while read -r x y _; do
+        case ${piece[$x,$y]} in
+        frame | "tile$type") ;;
+        *) fail_with_grid "the field frame's piece at ($x, $y) is not shown" ;;
+        esac
+    done <"$work/frame.ref"
+    text_shown 256 64 NEXT || fail "no white NEXT at (256, 64)"
+    text_shown 448 128 "SCORE 0" || fail "no white SCORE 0 at (448, 128)"
+    black_except "224 80 192 336" "288 16 64 64" "256 64 32 16" "448 128 56 16"
+    xdotool key Escape
+    expect_exit "$game_pid" 0
+}
+
+game_over_shown() {
+    [ "$(count_color 0 32 80 16 FFFFFF)" -gt 0 ]
+}
+
+test_topout_to_result() {
+    need_images
+    load_pieces "$game_folder"
+    start_at_title
+    xdotool key --delay 0 z
+    wait_for_game_screen
+    # Held Down locks every block where it lands: the stack grows in columns 4 to 7 until a
+    # new block has no room, in about 10 to 20 s.
+    xdotool keydown Down
+    wait_tries=200 wait_for "the game to end" game_over_shown
+    shoot
+    keep_shot game_over
+    read_pieces
+    image_shown 190 200 "$game_folder/Bitmap/gameover.png" || fail "gameover.png is not shown at (190, 200)"
+    text_shown 0 32 "GameOver!!" || fail "no white GameOver!! at (0, 32)"
+    text_shown 190 420 "Push Z Key TO RESULT" || fail "no white Push Z Key TO RESULT at (190, 420)"
+    text_shown 256 64 NEXT || fail "no white NEXT at (256, 64)"
+    # Blocks dropped straight down never fill a row, so nothing is scored.
+    text_shown 448 128 "SCORE 0" || fail "no white SCORE 0 at (448, 128)"
+    check_preview
+
+    # The stack stays in view, every landed cell in the over-block tile; no cell in a block
+    # colour remains. Cells under the game-over image, NEXT and the prompt are theirs.
+    local r c x y what over=0 top=0 bottom=0
+    for r in $(seq 0 25); do
+        for c in $(seq 0 11); do
+            x=$((224 + 16 * c))
+            y=$((64 + 16 * r))
+            if { [ $((x + 16)) -gt 190 ] && [ "$x" -lt 450 ] && [ $((y + 16)) -gt 200 ] && [ "$y" -lt 288 ]; } ||
+                { [ "$r" = 0 ] && [ "$c" -ge 2 ] && [ "$c" -le 3 ]; } ||
+                { [ $((y + 16)) -gt 420 ] && [ "$y" -lt 436 ] && [ "$x" -lt 350 ]; }; then
+                continue
+            fi
+            what=${piece[$x,$y]}
+            if [ -n "${frame_piece[$x,$y]:-}" ]; then
+                [ "$what" = frame ] || { [ "$what" = over ] && [ "$c" -ge 1 ] && [ "$c" -le 10 ] && [ "$r" -le 20 ]; } ||
+                    fail_with_grid "grid cell ($r, $c) shows $what, not the frame or the over-block tile"
+            else
+                [ "$what" = black ] || { [ "$what" = over ] && [ "$r" = 0 ] && [ "$c" -ge 1 ] && [ "$c" -le 10 ]; } ||
+                    fail_with_grid "grid cell ($r, $c) shows $what outside the frame"
+            fi
+            if [ "$what" = over ]; then
+                over=$((over + 1))
+                if [ "$c" -lt 4 ] || [ "$c" -gt 7 ]; then
+                    fail_with_grid "a landed cell at column $c, where no block went"
+                fi
+                [ "$r" -le 2 ] && top=$((top + 1))
+                [ "$r" = 20 ] && bottom=$((bottom + 1))
+            fi
+        done
+    done
+    grid_map >&2
+    log "over-block cells in view: $over ($top in rows 0 to 2, $bottom in row 20)"
+    [ "$top" -gt 0 ] || fail_with_grid "the stack does not reach the entry rows"
+    [ "$bottom" -gt 0 ] || fail_with_grid "the stack does not stand on the floor"
+    black_except "224 64 192 352" "288 16 64 64" "448 128 56 16" "190 200 260 88" "0 32 80 16" "190 420 160 16"
+
+    xdotool keyup Down
+    # The result screen: the image, and the final score drawn over it.
+    render_text 0 "$work/score.png"
+    convert "$game_folder/Bitmap/Result.bmp" -alpha off \( "$work/score.png" -transparent black \) \
+        -geometry +250+268 -composite -alpha off "$work/result-want.png"
+    hold z 0.2
+    wait_for "the result screen" sh -c "[ \"\$(compare -metric AE '$work/window.png' '$work/result-want.png' null: 2>&1)\" = 0 ]"
+    keep_shot result
+    xdotool key Escape
+    expect_exit "$game_pid" 0
+}
+
 case "$case_name" in
-title | z_starts | z_with_left | esc | close | second_copy | killed_copy | no_bitmap | focus)
+title | z_starts | z_with_left | esc | close | second_copy | killed_copy | no_bitmap | focus | first_game_frame | topout_to_result)
     start_xvfb
     "test_$case_name"
     log "PASS: $case_name"

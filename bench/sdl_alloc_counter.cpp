@@ -1,0 +1,99 @@
+#include "bench/sdl_alloc_counter.h"
+
+#include "platform/sdl_window.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+std::atomic<std::uint64_t> allocations{0};
+SDL_malloc_func originalMalloc = nullptr;
+SDL_calloc_func originalCalloc = nullptr;
+SDL_realloc_func originalRealloc = nullptr;
+SDL_free_func originalFree = nullptr;
+
+struct Kept {
+    long frame;
+    const char* phase;
+    const char* call;
+    size_t size;
+};
+constexpr int KeptLimit = 64;
+Kept kept[KeptLimit];
+std::atomic<int> keptCount{0};
+std::atomic<bool> keeping{false};
+long atFrame = 0;
+const char* atPhase = "";
+
+void Count(const char* call, size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (keeping.load(std::memory_order_relaxed)) {
+        const int slot = keptCount.fetch_add(1, std::memory_order_relaxed);
+        if (slot < KeptLimit)
+            kept[slot] = {atFrame, atPhase, call, size};
+    }
+}
+
+void* CountMalloc(size_t size)
+{
+    Count("SDL_malloc", size);
+    return originalMalloc(size);
+}
+
+void* CountCalloc(size_t count, size_t size)
+{
+    Count("SDL_calloc", count * size);
+    return originalCalloc(count, size);
+}
+
+void* CountRealloc(void* block, size_t size)
+{
+    Count(block != nullptr ? "SDL_realloc" : "SDL_realloc(NULL)", size);
+    return originalRealloc(block, size);
+}
+
+} // namespace
+
+bool SdlAllocCounter_Install()
+{
+    SDL_GetMemoryFunctions(&originalMalloc, &originalCalloc, &originalRealloc, &originalFree);
+    return SDL_SetMemoryFunctions(CountMalloc, CountCalloc, CountRealloc, originalFree) == 0;
+}
+
+std::uint64_t SdlAllocCounter_Total()
+{
+    return allocations.load(std::memory_order_relaxed);
+}
+
+void SdlAllocCounter_Keep(bool on)
+{
+    keeping.store(on, std::memory_order_relaxed);
+}
+
+void SdlAllocCounter_At(long frame, const char* phase)
+{
+    atFrame = frame;
+    atPhase = phase;
+}
+
+void SdlAllocCounter_PrintKept()
+{
+    const int count = keptCount.load();
+    for (int i = 0; i < count && i < KeptLimit; ++i)
+        std::printf("  frame %6ld  %-24s %-18s %8zu bytes\n", kept[i].frame, kept[i].phase, kept[i].call, kept[i].size);
+    if (count > KeptLimit)
+        std::printf("  (and %d more)\n", count - KeptLimit);
+}
+
+const char* SdlAllocCounter_Drivers()
+{
+    static char text[128];
+    SDL_RendererInfo info{};
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (Sdl_Renderer == nullptr || SDL_GetRendererInfo(Sdl_Renderer, &info) != 0)
+        info.name = "none";
+    std::snprintf(text, sizeof text, "video driver %s, renderer %s", driver != nullptr ? driver : "none", info.name);
+    return text;
+}

@@ -1,0 +1,191 @@
+// Heap allocations a frame of the real game in its window. Runs the game loop as the shipped
+// program does and counts, phase by phase, the allocations through global operator new,
+// through SDL's allocator and, below both, every malloc of the process (the window system's
+// and the graphics drivers' included). Figures, not a test: see window_allocs.sh.
+//
+// Usage: kelmo_window_allocs [FRAMES]
+//   Run from a folder holding Bitmap/; the font is looked for beside the program. Ends on
+//   Esc, on closing the window or after FRAMES frames, and prints the figures.
+#include "bench/alloc_counter.h"
+#include "bench/libc_alloc_counter.h"
+#include "bench/sdl_alloc_counter.h"
+#include "main/frame_body.h"
+#include "main/scene_state.h"
+#include "model/blocks_game.h"
+#include "platform/kit.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The first frames of a scene grow the renderer's buffers and settle the pacing.
+constexpr int WarmUpFrames = 120;
+
+enum Counter { Counter_New, Counter_Sdl, Counter_Libc, Counter_Count };
+const char* const CounterNames[Counter_Count] = {"operator new", "SDL_malloc", "libc (process)"};
+
+enum Phase { Phase_Pump, Phase_Present, Phase_ClearEsc, Phase_Body, Phase_Count };
+const char* const PhaseNames[Phase_Count] = {"Kit_Pump", "Kit_Present", "Kit_Clear + Kit_EscHeld", "Game_FrameBody"};
+
+struct Counts {
+    std::uint64_t of[Counter_Count];
+};
+
+Counts Now()
+{
+    return {{AllocCounter_Total(), SdlAllocCounter_Total(), LibcAllocCounter_Total()}};
+}
+
+// Allocations of a set of frames: by phase and counter, the most in one frame, and how many
+// frames allocated at all.
+struct Tally {
+    std::uint64_t frames = 0;
+    std::uint64_t byPhase[Phase_Count][Counter_Count] = {};
+    std::uint64_t most[Counter_Count] = {};
+    std::uint64_t framesAllocating[Counter_Count] = {};
+    std::uint64_t otherThreads = 0;
+
+    void Add(const Counts (&marks)[Phase_Count + 1], std::uint64_t otherThreadAllocations)
+    {
+        ++frames;
+        otherThreads += otherThreadAllocations;
+        for (int c = 0; c < Counter_Count; ++c) {
+            std::uint64_t frame = 0;
+            for (int p = 0; p < Phase_Count; ++p) {
+                const std::uint64_t n = marks[p + 1].of[c] - marks[p].of[c];
+                byPhase[p][c] += n;
+                frame += n;
+            }
+            most[c] = std::max(most[c], frame);
+            if (frame > 0)
+                ++framesAllocating[c];
+        }
+    }
+
+    void Print(const char* title) const
+    {
+        std::printf("\n%s: %llu frames\n", title, static_cast<unsigned long long>(frames));
+        if (frames == 0)
+            return;
+        const double n = static_cast<double>(frames);
+        std::printf("  allocations a frame          %14s %14s %14s\n", CounterNames[0], CounterNames[1], CounterNames[2]);
+        std::uint64_t total[Counter_Count] = {};
+        for (int p = 0; p < Phase_Count; ++p) {
+            std::printf("  %-28s", PhaseNames[p]);
+            for (int c = 0; c < Counter_Count; ++c) {
+                std::printf(" %14.3f", static_cast<double>(byPhase[p][c]) / n);
+                total[c] += byPhase[p][c];
+            }
+            std::printf("\n");
+        }
+        std::printf("  %-28s", "whole frame");
+        for (int c = 0; c < Counter_Count; ++c)
+            std::printf(" %14.3f", static_cast<double>(total[c]) / n);
+        std::printf("\n  %-28s", "most in one frame");
+        for (int c = 0; c < Counter_Count; ++c)
+            std::printf(" %14llu", static_cast<unsigned long long>(most[c]));
+        std::printf("\n  %-28s", "frames allocating at all");
+        for (int c = 0; c < Counter_Count; ++c)
+            std::printf(" %14llu", static_cast<unsigned long long>(framesAllocating[c]));
+        std::printf("\n  libc allocations by other threads (renderer's workers): %.3f a frame\n",
+            static_cast<double>(otherThreads) / n);
+    }
+};
+
+BlocksGame Game;
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Before any other SDL call: SDL frees with the allocator set when it frees.
+    if (!SdlAllocCounter_Install()) {
+        std::fprintf(stderr, "kelmo_window_allocs: cannot count SDL's allocations\n");
+        return 1;
+    }
+    LibcAllocCounter_MarkMainThread();
+    const long frameLimit = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 0;
+
+    const Counts beforeStart = Now();
+    if (Kit_Start() == -1) {
+        Kit_End();
+        return 1;
+    }
+    Game_StartUp(Game);
+    const Counts afterStart = Now();
+
+    Tally title, gameWarmUp, game, result;
+    long frames = 0;
+    int gameFrames = 0;
+    int locks = 0;
+    for (; frameLimit <= 0 || frames < frameLimit; ++frames) {
+        const int scene = Scene;
+        const bool pausedBefore = Game.Flag_Pause;
+        const std::uint64_t otherBefore = LibcAllocCounter_OtherThreads();
+        Counts marks[Phase_Count + 1];
+        marks[0] = Now();
+        // The loop of the shipped program, with a mark after each phase.
+        SdlAllocCounter_At(frames, PhaseNames[Phase_Pump]);
+        if (Kit_Pump() != 0)
+            break;
+        marks[1] = Now();
+        SdlAllocCounter_At(frames, PhaseNames[Phase_Present]);
+        if (Kit_Present() != 0)
+            break;
+        marks[2] = Now();
+        SdlAllocCounter_At(frames, PhaseNames[Phase_ClearEsc]);
+        if (Kit_Clear() != 0)
+            break;
+        if (Kit_EscHeld())
+            break;
+        marks[3] = Now();
+        SdlAllocCounter_At(frames, PhaseNames[Phase_Body]);
+        Game_FrameBody(Game);
+        marks[4] = Now();
+        const std::uint64_t other = LibcAllocCounter_OtherThreads() - otherBefore;
+
+        if (scene == Scene_Game && !pausedBefore && Game.Flag_Pause)
+            ++locks;
+        if (scene == Scene_Title) {
+            if (frames >= WarmUpFrames)
+                title.Add(marks, other);
+        } else if (scene == Scene_Game) {
+            if (gameFrames++ < WarmUpFrames) {
+                gameWarmUp.Add(marks, other);
+            } else {
+                game.Add(marks, other);
+                // Whose allocations these are, in steady play.
+                LibcAllocCounter_KeepCallers(true);
+                SdlAllocCounter_Keep(true);
+            }
+        } else {
+            LibcAllocCounter_KeepCallers(false);
+            SdlAllocCounter_Keep(false);
+            result.Add(marks, other);
+        }
+    }
+    SdlAllocCounter_Keep(false);
+    LibcAllocCounter_NameCallers();
+    const char* drivers = SdlAllocCounter_Drivers();
+    Kit_End();
+
+    std::printf("kelmo in its window: %s\n", drivers);
+    std::printf("%ld frames; in play %d blocks locked, score %d, game over %s\n", frames, locks, Game.Score,
+        Flag_GameOverShown ? "yes" : "no");
+    std::printf("start-up (Kit_Start, Game_StartUp): %llu operator new, %llu SDL_malloc, %llu libc\n",
+        static_cast<unsigned long long>(afterStart.of[Counter_New] - beforeStart.of[Counter_New]),
+        static_cast<unsigned long long>(afterStart.of[Counter_Sdl] - beforeStart.of[Counter_Sdl]),
+        static_cast<unsigned long long>(afterStart.of[Counter_Libc] - beforeStart.of[Counter_Libc]));
+    game.Print("Steady play (game scene after its first 120 frames)");
+    gameWarmUp.Print("First 120 frames of the game scene");
+    title.Print("Title (after the run's first 120 frames)");
+    result.Print("Result scene");
+    std::printf("\nSDL allocations in steady play:\n");
+    SdlAllocCounter_PrintKept();
+    std::printf("\nlibc allocations in steady play by the library that called malloc:\n");
+    LibcAllocCounter_PrintCallers(static_cast<double>(game.frames));
+    return 0;
+}
