@@ -7,7 +7,9 @@ set(KELMO_SDL_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/sdl_text.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sdl_window.cpp
 )
-if(NOT WIN32)
+if(WIN32)
+    list(APPEND KELMO_SDL_SOURCES ${CMAKE_CURRENT_LIST_DIR}/single_instance_windows.cpp)
+else()
     list(APPEND KELMO_SDL_SOURCES ${CMAKE_CURRENT_LIST_DIR}/single_instance_posix.cpp)
 endif()
 

@@ -1,10 +1,11 @@
 # Runs kelmo-replay on a pad script and compares its output with the golden trace.
 #
 #   cmake -DREPLAY=<kelmo-replay> -DPADS=<x.pads> -DEXPECTED=<x.jsonl> -DACTUAL=<output file>
-#         [-DUPDATE=ON] -P run_trace.cmake
+#         [-DUPDATE=ON] [-DEMULATOR=<runner>] [-DIGNORE_EOL=ON] -P run_trace.cmake
 #
 # The pad script names the tool's arguments on a line "# args: ...". With UPDATE=ON the
-# output replaces the golden trace instead of being compared with it.
+# output replaces the golden trace instead of being compared with it. EMULATOR runs a
+# cross-built tool; IGNORE_EOL takes CR LF line ends as LF.
 foreach(var REPLAY PADS EXPECTED ACTUAL)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "run_trace.cmake needs -D${var}=...")
@@ -18,7 +19,7 @@ if(argsLine)
     separate_arguments(args UNIX_COMMAND "${argsLine}")
 endif()
 
-execute_process(COMMAND "${REPLAY}" ${args}
+execute_process(COMMAND ${EMULATOR} "${REPLAY}" ${args}
     INPUT_FILE "${PADS}" OUTPUT_FILE "${ACTUAL}" ERROR_VARIABLE errors RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "kelmo-replay ${args} < ${PADS} failed (${status}): ${errors}")
@@ -30,7 +31,12 @@ if(UPDATE)
     return()
 endif()
 
-execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${EXPECTED}" "${ACTUAL}" RESULT_VARIABLE differ)
+set(compareOptions "")
+if(IGNORE_EOL)
+    set(compareOptions --ignore-eol)
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files ${compareOptions} "${EXPECTED}" "${ACTUAL}"
+    RESULT_VARIABLE differ)
 if(differ EQUAL 0)
     return()
 endif()

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs the Windows build's tests under Wine: the unit tests and the replay traces through
+# CTest (CMAKE_CROSSCOMPILING_EMULATOR is wine64), then the real-window smoke test of the
+# player's folder (smoke-test.sh).
+#
+#   tools/windows/test.sh [BUILD_DIR]      (default: build-windows/kelmo, as build.sh)
+#
+# Run build.sh on the same BUILD_DIR first. Everything runs in a Wine prefix of its own,
+# BUILD_DIR/wineprefix (or $KELMO_WINEPREFIX), made on first use; its server is stopped
+# after each part. The smoke test's screenshots are kept in BUILD_DIR/smoke/.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+build=$(realpath -m "${1:-$repo/build-windows/kelmo}")
+[[ -f $build/CTestTestfile.cmake ]] || { echo "no tests in $build: run tools/windows/build.sh first" >&2; exit 2; }
+folder=$(find "$build/package" -mindepth 1 -maxdepth 1 -type d -name 'kelmo-*-windows-*' 2>/dev/null | head -n1)
+[[ -n $folder ]] || { echo "no player's folder in $build/package: run tools/windows/build.sh first" >&2; exit 2; }
+
+"$repo/tools/install-deps.sh" only wine wine64 xvfb xauth xdotool imagemagick x11-utils g++ libx11-dev >&2
+
+# shellcheck source-path=SCRIPTDIR
+. "$here/wine_lib.sh"
+export KELMO_WINEPREFIX=${KELMO_WINEPREFIX:-$build/wineprefix}
+trap wine_down EXIT
+
+# The unit tests need no display: the kit's tests use SDL's dummy driver. Their Wine
+# session ends before the smoke test starts its own, on its Xvfb (see wine_lib.sh).
+t1=$SECONDS
+unset DISPLAY
+wine_up "$KELMO_WINEPREFIX"
+echo "Wine up in $((SECONDS - t1)) s ($KELMO_WINEPREFIX)"
+(cd "$build" && ctest --output-on-failure -j "${KELMO_JOBS:-2}" --timeout 120)
+wine_down
+echo "Unit tests under Wine took $((SECONDS - t1)) s"
+
+t2=$SECONDS
+"$here/smoke-test.sh" "$folder" "$build/smoke"
+echo "Smoke test under Wine took $((SECONDS - t2)) s"
