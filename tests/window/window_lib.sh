@@ -1,12 +1,23 @@
-# Shared by the real-window tests and the pacing measurement: a private Xvfb, the game
-# started and found, screenshots read pixel by pixel. Source it from bash.
+# Shared by the real-window tests, the pacing measurement and the Windows build's smoke test
+# under Wine: a private Xvfb, the game started and found, screenshots read pixel by pixel.
+# Source it from bash.
 #
 # Needs Xvfb, xdotool, xdpyinfo and ImageMagick (import, convert, compare).
+#
+# A script that runs the game some other way may, after sourcing, redefine start_game, set
+# window_search (xdotool search's options after --pid, a name pattern last), window_tries
+# and exit_tries (in tenths of a second), and redefine the two hooks below.
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kelmo-window.XXXXXX")
 chmod 700 "$work"
 xvfb_pid=
 game_pids=()
+window_search=(--onlyvisible)
+
+# Hooks: stop_more runs once the games are stopped and before the display goes; on_fail
+# runs when a check fails, before the script ends.
+stop_more() { :; }
+on_fail() { :; }
 
 log() { echo "[$(date +%T)] $*" >&2; }
 fail() {
@@ -15,6 +26,7 @@ fail() {
     for errors in "$work"/game-*.err; do
         [ -s "$errors" ] && { echo "--- ${errors##*/}:"; cat "$errors"; } >&2
     done
+    on_fail
     exit 1
 }
 
@@ -27,6 +39,7 @@ cleanup() {
     for pid in "${game_pids[@]}"; do
         kill -KILL "$pid" 2>/dev/null
     done
+    stop_more
     if [ -n "$xvfb_pid" ]; then
         kill -TERM "$xvfb_pid" 2>/dev/null
         wait "$xvfb_pid" 2>/dev/null
@@ -83,8 +96,8 @@ start_game() {
 find_window() {
     local pid=$1 i
     window=
-    for i in $(seq 100); do
-        window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1)
+    for i in $(seq "${window_tries:-100}"); do
+        window=$(xdotool search --pid "$pid" "${window_search[@]}" 2>/dev/null | head -n1)
         [ -n "$window" ] && break
         if ! kill -0 "$pid" 2>/dev/null; then
             wait "$pid"
@@ -148,10 +161,11 @@ wait_for() {
 title_shown() { [ "$(title_pixels)" -gt 100 ]; }
 title_gone() { [ "$(title_pixels)" -eq 0 ]; }
 
-# wait_exit PID: the game's exit status, once it has ended (fails after about 10 s).
+# wait_exit PID: the game's exit status, once it has ended (fails after about 10 s, or
+# exit_tries tenths of a second).
 wait_exit() {
     local pid=$1 i
-    for i in $(seq 100); do
+    for i in $(seq "${exit_tries:-100}"); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
