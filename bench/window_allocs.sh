@@ -11,8 +11,8 @@ kelmo=$(realpath "$1")
 seconds=${2:-20}
 shift $(($# < 2 ? $# : 2))
 here=$(dirname "$0")
-# shellcheck source=../tests/window/window_lib.sh
-. "$here/../tests/window/window_lib.sh"
+# shellcheck source=../tools/lib/window.sh
+. "$here/../tools/lib/window.sh"
 
 start_xvfb
 # The program prints its figures on its standard output at exit.

@@ -21,18 +21,15 @@ fi
 "$top/tools/install-deps.sh" only lintian desktop-file-utils dpkg-dev file xvfb xdotool imagemagick \
     x11-utils python3
 
-work=$(mktemp -d)
-xvfb_pid=
-game_pid=
+# The library gives the check its folder ($work), a private Xvfb and the window helpers; its
+# clean-up at exit stops the game and the display, then calls stop_more.
+# shellcheck source=../tools/lib/window.sh
+. "$top/tools/lib/window.sh"
 installed=
-cleanup() {
-    if [[ -n $game_pid ]]; then kill "$game_pid" 2>/dev/null || true; fi
-    if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-    # A failed check leaves nothing installed behind it.
+# A failed check leaves nothing installed behind it.
+stop_more() {
     if [[ -n $installed ]]; then dpkg --purge kelmo >/dev/null 2>&1 || true; fi
-    rm -rf "$work"
 }
-trap cleanup EXIT
 
 failures=0
 passes=0
@@ -130,74 +127,33 @@ check "package installed" grep -q 'install ok installed' <<<"$(dpkg-query -W -f=
 check "launcher refuses arguments (exit 2)" \
     bash -c '/usr/games/kelmo --help 2>/dev/null; test $? -eq 2'
 
-# The game under its own X server, from a folder that has no Bitmap/.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [[ -s $work/display ]] && break
-    sleep 0.1
-done
-DISPLAY=:$(head -n 1 "$work/display")
-export DISPLAY
-for _ in $(seq 100); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-done
-mkdir -m 700 "$work/runtime" "$work/elsewhere"
-# A private runtime folder: the game allows one copy per user, and the check's copy must not
-# meet a game someone else runs on this machine.
-(cd "$work/elsewhere" && PATH="$PATH:/usr/games" XDG_RUNTIME_DIR="$work/runtime" \
-    exec kelmo) >"$work/game.log" 2>&1 &
-game_pid=$!
+# The game under its own X server, from a folder that has no Bitmap/, as the installed
+# command a player types.
+start_xvfb
+mkdir -m 700 "$work/elsewhere"
+kelmo=/usr/games/kelmo
+start_game "$work/elsewhere"
+find_window "$game_pid"
+check "the game opened a 640 x 480 window" test -n "$window"
+wait_for "the title" title_shown
+cp "$work/window.png" "$build/installed-title.png"
+# The title's yellow in the second title line, and any white where the image load failure
+# lines would be (y = 32 to 111).
+yellow=$(title_pixels)
+white=$(count_color 0 32 640 80 FFFFFF)
+echo "title line pixels in (255,200,0): $yellow; white pixels where failure lines go: $white"
+check "title screen: yellow text in the second title line" test "$yellow" -ge 40
+check "title screen: no image load failure lines" test "$white" -eq 0
 
-window=$(timeout 20 xdotool search --sync --pid "$game_pid" 2>/dev/null | tail -n 1 || true)
-check "the game opened a window" test -n "$window"
-if [[ -n $window ]]; then
-    eval "$(xdotool getwindowgeometry --shell "$window")" # X, Y, WIDTH, HEIGHT
-    check "window is 640 x 480" test "${WIDTH}x${HEIGHT}" = "640x480"
-    # Count the title's yellow in the second title line and any white where the image load
-    # failure lines would be (y = 32 to 111); wait for the first frames to be drawn.
-    yellow=0
-    white=0
-    for _ in $(seq 50); do
-        import -display "$DISPLAY" -window root "$work/screen.png"
-        /usr/bin/convert "$work/screen.png" -crop "640x480+$X+$Y" +repage "$work/window.png"
-        yellow=$(/usr/bin/convert "$work/window.png" -crop 178x17+223+217 +repage \
-            -fill black +opaque '#FFC800' -fill white -opaque '#FFC800' \
-            -format '%[fx:round(mean*w*h)]' info:)
-        white=$(/usr/bin/convert "$work/window.png" -crop 640x80+0+32 +repage \
-            -fill black +opaque '#FFFFFF' -format '%[fx:round(mean*w*h)]' info:)
-        [[ $yellow -gt 0 ]] && break
-        sleep 0.2
-    done
-    cp "$work/window.png" "$build/installed-title.png"
-    echo "title line pixels in (255,200,0): $yellow; white pixels where failure lines go: $white;" \
-        "pixel (227,225) = #$(/usr/bin/convert "$work/window.png" -format '%[hex:p{227,225}]' info:)"
-    check "title screen: yellow text in the second title line" test "$yellow" -ge 40
-    check "title screen: no image load failure lines" test "$white" -eq 0
-
-    # A real key press (XTEST) goes to the focused window.
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    xdotool key Escape
-    status=
-    for _ in $(seq 50); do
-        if ! kill -0 "$game_pid" 2>/dev/null; then
-            wait "$game_pid" && status=0 || status=$?
-            break
-        fi
-        sleep 0.1
-    done
-    game_pid=
-    check "Esc ends the game with exit code 0 (got ${status:-still running})" test "$status" = 0
-fi
-if [[ -n $game_pid ]]; then
-    kill "$game_pid" 2>/dev/null || true
-    game_pid=
-fi
-[[ -s $work/game.log ]] && { echo "game printed:"; sed 's/^/  /' "$work/game.log"; }
-kill "$xvfb_pid" 2>/dev/null || true
-wait "$xvfb_pid" 2>/dev/null || true
-xvfb_pid=
+# A real key press (XTEST) goes to the focused window.
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key Escape
+status=0
+exit_tries=50 wait_exit "$game_pid" || status=$?
+check "Esc ends the game with exit code 0 (got $status)" test "$status" = 0
+for errors in "$work"/game-*.err; do
+    [[ -s $errors ]] && { echo "game printed:"; sed 's/^/  /' "$errors"; }
+done
 
 # ------------------------------------------------------------------ removed
 dpkg --purge kelmo >/dev/null

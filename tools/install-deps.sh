@@ -5,6 +5,9 @@
 #   tools/install-deps.sh only PACKAGE...     just the packages named
 # Packages named after the set are installed with it.
 set -euo pipefail
+pkg_who=install-deps
+# shellcheck source=lib/packages.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib/packages.sh"
 
 run_packages=(cmake g++ make libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils libx11-dev python3)
@@ -17,22 +20,4 @@ case "${1:-run}" in
 esac
 shift || true
 wanted+=("$@")
-
-missing=()
-for package in "${wanted[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [[ $status == "install ok installed" ]] || missing+=("$package")
-done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
-
-if [[ $(id -u) -eq 0 ]]; then
-    as_root=()
-elif command -v sudo >/dev/null; then
-    as_root=(sudo)
-else
-    echo "Missing packages: ${missing[*]}; run this script as root or install sudo." >&2
-    exit 1
-fi
-echo "Installing: ${missing[*]}"
-"${as_root[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+pkg_install "${wanted[@]}"

@@ -19,6 +19,11 @@ if(argsLine)
     separate_arguments(args UNIX_COMMAND "${argsLine}")
 endif()
 
+if(EMULATOR)
+    message(STATUS "running ${REPLAY} under ${EMULATOR}")
+elseif(REPLAY MATCHES "\\.exe$")
+    message(FATAL_ERROR "${REPLAY} is a Windows program and this build has no emulator to run it: configure the build folder again once wine64 is installed")
+endif()
 execute_process(COMMAND ${EMULATOR} "${REPLAY}" ${args}
     INPUT_FILE "${PADS}" OUTPUT_FILE "${ACTUAL}" ERROR_VARIABLE errors RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

@@ -8,8 +8,8 @@ kelmo=$2
 helper=$3
 game_folder=$(dirname "$kelmo")
 here=$(dirname "$0")
-# shellcheck source=window_lib.sh
-. "$here/window_lib.sh"
+# shellcheck source=../../tools/lib/window.sh
+. "$here/../../tools/lib/window.sh"
 
 # Unifont's K and E, as the title's "Kelmo" and the failure lines' "Error" must show them.
 letter_k='........
@@ -51,19 +51,6 @@ have_images() {
 }
 need_images() {
     have_images || fail "$game_folder/Bitmap has no tetblock.bmp and FieldFrame.png"
-}
-
-start_at_title() {
-    start_game "${1:-$game_folder}" "${@:2}"
-    find_window "$game_pid"
-    wait_for "the title" title_shown
-}
-
-expect_exit() {
-    local pid=$1 want=$2 status
-    wait_exit "$pid"
-    status=$?
-    [ "$status" = "$want" ] || fail "exit status $status, expected $want"
 }
 
 test_title() {

@@ -47,67 +47,9 @@ host_packages=(
     cmake make dpkg-dev xz-utils
 )
 
-as_root() {
-    if [[ $(id -u) -eq 0 ]]; then
-        "$@"
-    elif command -v sudo >/dev/null; then
-        sudo "$@"
-    else
-        die "needs root or sudo for: $*"
-    fi
-}
-
-apt_updated=0
-apt_update() {
-    if [[ $apt_updated -eq 0 ]]; then
-        say "apt-get update"
-        as_root apt-get update >&2 || die "apt-get update failed"
-        apt_updated=1
-    fi
-}
-
-install_host_packages() {
-    local missing=() p
-    for p in "${host_packages[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
-            missing+=("$p")
-    done
-    [[ ${#missing[@]} -eq 0 ]] && return 0
-    apt_update
-    say "installing ${missing[*]}"
-    as_root env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y --no-install-recommends "${missing[@]}" >&2 ||
-        die "could not install ${missing[*]}"
-}
-
-# apt-get source needs deb-src entries. Debian 12 ships none, so mirror every
-# Debian binary archive this machine already uses (main, updates, security).
-ensure_deb_src() {
-    if [[ -n $(apt-cache showsrc "$sdl2_src" 2>/dev/null) ]]; then
-        return 0
-    fi
-    local list=/etc/apt/sources.list.d/kelmo-deb-src.list signed=""
-    [[ -f /usr/share/keyrings/debian-archive-keyring.gpg ]] &&
-        signed="[signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] "
-    local entries
-    entries=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' \
-                  'Created-By: Packages' 'Origin: Debian' 2>/dev/null | sort -u |
-              awk -v s="$signed" '$3 == "main" { print "deb-src " s $1 " " $2 " main" }')
-    if [[ -z $entries ]]; then
-        apt_update
-        entries=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' \
-                      'Created-By: Packages' 'Origin: Debian' 2>/dev/null | sort -u |
-                  awk -v s="$signed" '$3 == "main" { print "deb-src " s $1 " " $2 " main" }')
-    fi
-    [[ -n $entries ]] || die "no Debian archive configured in apt; cannot add deb-src"
-    say "adding deb-src entries in $list"
-    printf '# Added by kelmo tools/windows/build-deps.sh for apt-get source.\n%s\n' \
-        "$entries" | as_root tee "$list" >/dev/null
-    apt_updated=0
-    apt_update
-    [[ -n $(apt-cache showsrc "$sdl2_src" 2>/dev/null) ]] ||
-        die "apt still knows no source for $sdl2_src after adding $list"
-}
+pkg_who=build-deps
+# shellcheck source=../lib/packages.sh
+. "$repo/tools/lib/packages.sh"
 
 # Runs a command with its output in logs/<name>.log; on failure shows the end.
 run_logged() {
@@ -119,23 +61,8 @@ run_logged() {
     fi
 }
 
-# Downloads a Debian source package and unpacks it, with Debian's patches, in
-# $work/<name>. Where the security archive's sources cannot be fetched, falls
-# back to the version of the release's main archive.
 fetch_source() {
-    local pkg=$1 codename dsc
-    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-    say "fetching source of $pkg"
-    if ! (cd "$work/dl" && apt-get source --download-only "$pkg") >>"$work/logs/fetch-$pkg.log" 2>&1; then
-        [[ -n $codename ]] || die "apt-get source $pkg failed (log: $work/logs/fetch-$pkg.log)"
-        say "  $pkg: default version not reachable, pinning the $codename archive's version"
-        (cd "$work/dl" && apt-get source --download-only "$pkg/$codename") >>"$work/logs/fetch-$pkg.log" 2>&1 ||
-            die "apt-get source $pkg/$codename failed (log: $work/logs/fetch-$pkg.log)"
-    fi
-    dsc=$(ls "$work/dl/${pkg}_"*.dsc 2>/dev/null | head -n 1 || true)
-    [[ -n $dsc ]] || die "no .dsc for $pkg after apt-get source"
-    run_logged "unpack-$pkg" dpkg-source -x "$dsc" "$work/$pkg"
-    basename "$dsc" .dsc >>"$work/versions.txt"
+    pkg_fetch_source "$1" "$work" "$work/logs" >>"$work/versions.txt"
 }
 
 # Configures, builds and installs one CMake project into the prefix.
@@ -166,7 +93,7 @@ check_imports() {
     done
 }
 
-install_host_packages
+pkg_install "${host_packages[@]}"
 
 if [[ -f $stamp ]] && [[ $(head -n 1 "$stamp") == "$hash" ]]; then
     say "reusing $prefix"
@@ -184,11 +111,9 @@ fi
 t_start=$SECONDS
 say "building the Windows libraries into $prefix (work folder $work)"
 rm -rf "$prefix" "$work"
-mkdir -p "$prefix" "$work/dl" "$work/logs" "$work/build"
+mkdir -p "$prefix" "$work/logs" "$work/build"
 touch "$stamp.partial"
 
-ensure_deb_src
-apt_update
 for pkg in "$freetype_src" "$sdl2_src" "$image_src" "$ttf_src"; do
     fetch_source "$pkg"
 done

@@ -28,8 +28,10 @@ build=$(realpath -m "${1:-$repo/build-windows/kelmo}")
 jobs=${KELMO_JOBS:-2}
 [[ $jobs =~ ^[1-9][0-9]*$ ]] || die "KELMO_JOBS must be a positive number, not '$jobs'"
 
+# The tests run under Wine, and the toolchain file settles the emulator when the folder is
+# configured: Wine must be there before that, or the folder holds tests nothing can run.
 needed=(zip)
-[[ $tests == ON ]] && needed+=(googletest)
+[[ $tests == ON ]] && needed+=(googletest wine wine64)
 "$repo/tools/install-deps.sh" only "${needed[@]}" >&2
 
 t0=$SECONDS

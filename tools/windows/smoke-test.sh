@@ -23,8 +23,8 @@ shots=${2:+$(realpath -m "$2")}
 
 # shellcheck source-path=SCRIPTDIR
 . "$here/wine_lib.sh"
-# shellcheck source=SCRIPTDIR/../../tests/window/window_lib.sh
-. "$repo/tests/window/window_lib.sh"
+# shellcheck source=SCRIPTDIR/../lib/window.sh
+. "$repo/tools/lib/window.sh"
 
 # ImageMagick from Debian by its full path: a convert earlier in PATH may be something else.
 # As functions these take the library's calls too.
@@ -79,27 +79,13 @@ start_game() {
     game_pids+=("$game_pid")
 }
 
-# expect_exit PID STATUS: the game ends, within 20 s, with that status.
-expect_exit() {
-    local want=$2 status
-    wait_exit "$1"
-    status=$?
-    [[ $status == "$want" ]] || fail "exit status $status, expected $want"
-}
-
 pass() {
     log "ok: $*"
     passed=$((passed + 1))
 }
 
-# shellcheck disable=SC2119
-start_at_title() {
-    start_game
-    find_window "$game_pid"
-    # With no window manager Wine hands the keyboard to the window under the pointer.
-    xdotool mousemove --window "$window" 320 240
-    wait_for "the title" title_shown
-}
+# With no window manager Wine hands the keyboard to the window under the pointer.
+after_window() { xdotool mousemove --window "$window" 320 240; }
 
 # ------------------------------------------------------------------ the cases
 convert "$folder/Bitmap/FieldFrame.png" -alpha off -crop 16x16+0+0 +repage "$work/frame-corner.png" ||

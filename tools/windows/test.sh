@@ -13,7 +13,9 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 build=$(realpath -m "${1:-$repo/build-windows/kelmo}")
-[[ -f $build/CTestTestfile.cmake ]] || { echo "no tests in $build: run tools/windows/build.sh first" >&2; exit 2; }
+[[ -f $build/CTestTestfile.cmake && -f $build/CMakeCache.txt ]] || { echo "test: no tests in $build: run tools/windows/build.sh first" >&2; exit 2; }
+grep -q '^CMAKE_TOOLCHAIN_FILE:.*mingw-w64' "$build/CMakeCache.txt" ||
+    { echo "test: $build is not a Windows build: run tools/windows/build.sh on it first" >&2; exit 2; }
 folder=$(find "$build/package" -mindepth 1 -maxdepth 1 -type d -name 'kelmo-*-windows-*' 2>/dev/null | head -n1)
 [[ -n $folder ]] || { echo "no player's folder in $build/package: run tools/windows/build.sh first" >&2; exit 2; }
 
@@ -24,6 +26,19 @@ folder=$(find "$build/package" -mindepth 1 -maxdepth 1 -type d -name 'kelmo-*-wi
 export KELMO_WINEPREFIX=${KELMO_WINEPREFIX:-$build/wineprefix}
 trap wine_down EXIT
 
+# A folder configured before Wine was installed (build.sh installs it now, older folders
+# may lack it) has no emulator for CTest and the traces: configure it again with one.
+wine_find || { echo "test: wine64 is missing after installing it; cannot run the Windows tests" >&2; exit 2; }
+emulator=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$build/CMakeCache.txt")
+if [[ $emulator != "$wine64" ]]; then
+    echo "test: $build was configured without Wine; configuring it again with $wine64"
+    cmake -S "$repo" -B "$build" -DCMAKE_CROSSCOMPILING_EMULATOR="$wine64" >/dev/null
+    cmake --build "$build" -j "${KELMO_JOBS:-2}" >/dev/null
+    emulator=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$build/CMakeCache.txt")
+    [[ $emulator == "$wine64" ]] ||
+        { echo "test: $build still has no Wine emulator after configuring it again; build it anew with tools/windows/build.sh" >&2; exit 2; }
+fi
+
 # The unit tests need no display: the kit's tests use SDL's dummy driver. Their Wine
 # session ends before the smoke test starts its own, on its Xvfb (see wine_lib.sh).
 t1=$SECONDS
@@ -31,6 +46,9 @@ unset DISPLAY
 wine_up "$KELMO_WINEPREFIX"
 echo "Wine up in $((SECONDS - t1)) s ($KELMO_WINEPREFIX)"
 (cd "$build" && ctest --output-on-failure -j "${KELMO_JOBS:-2}" --timeout 120)
+# Shows that the traces ran the Windows program, under Wine.
+(cd "$build" && ctest -R '^trace\.clears$' -V --timeout 120) | grep -m1 'running .* under ' ||
+    { echo "test: the replay traces did not run under Wine" >&2; exit 1; }
 wine_down
 echo "Unit tests under Wine took $((SECONDS - t1)) s"
 

@@ -18,6 +18,8 @@ window_search=(--onlyvisible)
 # runs when a check fails, before the script ends.
 stop_more() { :; }
 on_fail() { :; }
+# after_window runs once start_at_title has found the window, before it waits for the title.
+after_window() { :; }
 
 log() { echo "[$(date +%T)] $*" >&2; }
 fail() {
@@ -171,6 +173,23 @@ wait_exit() {
     done
     kill -0 "$pid" 2>/dev/null && fail "pid $pid did not end"
     wait "$pid"
+}
+
+# expect_exit PID STATUS: the game ends (see wait_exit) with that exit status.
+expect_exit() {
+    local pid=$1 want=$2 status
+    wait_exit "$pid"
+    status=$?
+    [ "$status" = "$want" ] || fail "exit status $status, expected $want"
+}
+
+# start_at_title [FOLDER [VAR=VALUE...]]: starts the game (in FOLDER, default $game_folder)
+# and waits for its title screen.
+start_at_title() {
+    start_game "${1:-${game_folder:-}}" "${@:2}"
+    find_window "$game_pid"
+    after_window
+    wait_for "the title" title_shown
 }
 
 # hold KEY SECONDS: keeps a key down, as a player holds it.
