@@ -8,26 +8,43 @@ namespace {
 BlocksGame Game;
 }
 
-int Kelmo_Main()
+int Kelmo_Start()
 {
     if (Kit_Start() == -1) {
         Kit_End();
         return -1;
     }
     Game_StartUp(Game);
-    for (;;) {
-        if (Kit_Pump() != 0)
-            break;
-        // Shows what the previous pass drew; the first present shows an empty screen.
-        if (Kit_Present() != 0)
-            break;
-        if (Kit_Clear() != 0)
-            break;
-        if (Kit_EscHeld())
-            break;
-        Game_FrameBody(Game);
-    }
+    return 0;
+}
+
+bool Kelmo_Pass()
+{
+    if (Kit_Pump() != 0)
+        return false;
+    // Shows what the previous pass drew; the first present shows an empty screen.
+    if (Kit_Present() != 0)
+        return false;
+    if (Kit_Clear() != 0)
+        return false;
+    if (Kit_EscHeld())
+        return false;
+    Game_FrameBody(Game);
+    return true;
+}
+
+void Kelmo_End()
+{
     // Released explicitly: some systems kill a process that exits holding its window.
     Kit_End();
+}
+
+int Kelmo_Main()
+{
+    if (Kelmo_Start() == -1)
+        return -1;
+    while (Kelmo_Pass()) {
+    }
+    Kelmo_End();
     return 0;
 }
