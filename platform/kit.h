@@ -3,7 +3,7 @@
 // The game code (main/, model/, rules/, display/) calls only these functions and never
 // includes a system header. The shipped program links the SDL2 implementation
 // (platform/sdl_*.cpp); tests and kelmo-replay link a scripted implementation
-// (tests/support/scripted_kit.cpp) that feeds pad states and records draws.
+// (platform/scripted/) that feeds pad states and records draws.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "platform/sdl_window.h"
 
 #include "platform/frame_log.h"
-#include "platform/frame_pacer.h"
+#include "platform/sdl_present.h"
 #include "platform/kit.h"
 #include "platform/sdl_images.h"
 #include "platform/sdl_input.h"

@@ -1,7 +1,7 @@
 // The pacing decisions, on made-up clock readings (a clock of 1 000 000 ticks a second).
 #include <gtest/gtest.h>
 
-#include "platform/frame_pacer.h"
+#include "platform/sdl_present.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "platform/frame_pacer.h"
+#include "platform/sdl_present.h"
 
 #include "platform/frame_log.h"
 #include "platform/kit.h"
