@@ -66,7 +66,7 @@ start_xvfb() {
     mkdir -m 700 "$work/runtime"
     export XDG_RUNTIME_DIR="$work/runtime"
     unset SDL_VIDEODRIVER WAYLAND_DISPLAY KELMO_FRAME_LOG
-    Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 9 -screen 0 "${1:-1024x768x24}" -nolisten tcp -noreset 9>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     local i
     for i in $(seq 100); do
@@ -94,9 +94,11 @@ start_game() {
     game_pids+=("$game_pid")
 }
 
-# find_window PID: the game's window id to $window, its position to $window_x/$window_y.
+# find_window PID [WxH|any]: the game's window id to $window, its position to
+# $window_x/$window_y and its size to $window_width/$window_height. The window must be
+# 640x480 unless another size, or any, is named.
 find_window() {
-    local pid=$1 i
+    local pid=$1 size=${2:-640x480} i
     window=
     for i in $(seq "${window_tries:-100}"); do
         window=$(xdotool search --pid "$pid" "${window_search[@]}" 2>/dev/null | head -n1)
@@ -111,7 +113,9 @@ find_window() {
     eval "$(xdotool getwindowgeometry --shell "$window")"
     window_x=$X
     window_y=$Y
-    [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 480 ] || fail "window is ${WIDTH}x$HEIGHT, not 640x480"
+    window_width=$WIDTH
+    window_height=$HEIGHT
+    [ "$size" = any ] || [ "${WIDTH}x$HEIGHT" = "$size" ] || fail "window is ${WIDTH}x$HEIGHT, not $size"
 }
 
 # Takes a screenshot of the game window into $work/window.png.
