@@ -42,6 +42,10 @@ cleanup() {
         kill -KILL "$pid" 2>/dev/null
     done
     stop_more
+    if [ -n "$wm_pid" ]; then
+        kill -TERM "$wm_pid" 2>/dev/null
+        wait "$wm_pid" 2>/dev/null
+    fi
     if [ -n "$xvfb_pid" ]; then
         kill -TERM "$xvfb_pid" 2>/dev/null
         wait "$xvfb_pid" 2>/dev/null
@@ -52,7 +56,7 @@ trap cleanup EXIT
 
 require_tools() {
     local tool
-    for tool in Xvfb xdotool xdpyinfo import convert compare; do
+    for tool in Xvfb xdotool xdpyinfo xwininfo xprop import convert compare; do
         command -v "$tool" >/dev/null || fail "$tool is missing (packages xvfb, xdotool, x11-utils, imagemagick)"
     done
 }
@@ -118,10 +122,54 @@ find_window() {
     [ "$size" = any ] || [ "${WIDTH}x$HEIGHT" = "$size" ] || fail "window is ${WIDTH}x$HEIGHT, not $size"
 }
 
-# Takes a screenshot of the game window into $work/window.png.
+# window_geometry: the window's absolute position and size now, to $window_x, $window_y,
+# $window_width and $window_height (xwininfo is right under a reparenting window manager too).
+window_geometry() {
+    local info
+    info=$(xwininfo -id "$window" 2>/dev/null) || fail "window $window is gone"
+    window_x=$(awk -F: '/Absolute upper-left X/ { print $2 + 0 }' <<<"$info")
+    window_y=$(awk -F: '/Absolute upper-left Y/ { print $2 + 0 }' <<<"$info")
+    window_width=$(awk -F: '/^ *Width/ { print $2 + 0 }' <<<"$info")
+    window_height=$(awk -F: '/^ *Height/ { print $2 + 0 }' <<<"$info")
+}
+
+# picture_fit W H: the game's picture in a W x H window: the largest whole multiple of
+# 640 x 480 that fits (never below 1), centred. Sets $picture_scale, $picture_x, $picture_y.
+picture_fit() {
+    local across=$(($1 / 640)) down=$(($2 / 480))
+    picture_scale=$((across < down ? across : down))
+    [ "$picture_scale" -ge 1 ] || picture_scale=1
+    picture_x=$((($1 - 640 * picture_scale) / 2))
+    picture_y=$((($2 - 480 * picture_scale) / 2))
+}
+
+# Takes a screenshot of the game window: the whole window into $work/whole.png, and the
+# game's 640 x 480 picture, sampled back to 1x from whatever whole multiple the window
+# shows it at, into $work/window.png.
 shoot() {
+    window_geometry
+    picture_fit "$window_width" "$window_height"
     import -window root "$work/screen.png" || fail "screenshot failed"
-    convert "$work/screen.png" -crop "640x480+$window_x+$window_y" +repage "$work/window.png"
+    convert "$work/screen.png" -crop "${window_width}x$window_height+$window_x+$window_y" +repage "$work/whole.png"
+    convert "$work/whole.png" -crop "$((640 * picture_scale))x$((480 * picture_scale))+$picture_x+$picture_y" +repage \
+        -sample 640x480\! "$work/window.png"
+}
+
+# start_wm: a light window manager (openbox) on our display, for what only a window manager
+# does: fullscreen, maximising. Stopped with the display.
+wm_pid=
+start_wm() {
+    command -v openbox >/dev/null || fail "openbox is missing (package openbox)"
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    local i
+    for i in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        kill -0 "$wm_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    cat "$work/openbox.log" >&2
+    fail "openbox did not start"
 }
 
 # keep_shot NAME: with KELMO_WINDOW_SHOTS naming a folder, keeps the last shot there as
