@@ -30,28 +30,6 @@ bare=$build/bench/kelmo_bare_loop
 # shellcheck source=../tools/lib/window.sh
 . "$top/tools/lib/window.sh"
 
-wm_pid=
-stop_more() {
-    if [ -n "$wm_pid" ]; then
-        kill -TERM "$wm_pid" 2>/dev/null
-        wait "$wm_pid" 2>/dev/null
-    fi
-}
-
-start_wm() {
-    command -v openbox >/dev/null || fail "openbox is missing"
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    wm_pid=$!
-    local i
-    for i in $(seq 50); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        kill -0 "$wm_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    cat "$work/openbox.log" >&2
-    fail "openbox did not start"
-}
-
 ticks_of() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 client_size() { xwininfo -id "$1" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w "x" h }'; }
 
