@@ -1,4 +1,8 @@
 # Sources of the SDL2 kit, kept here so platform changes stay inside platform/.
+if(EMSCRIPTEN)
+    include(${CMAKE_CURRENT_LIST_DIR}/web/sources.cmake)
+    return()
+endif()
 set(KELMO_SDL_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/frame_log.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frame_pacer.cpp

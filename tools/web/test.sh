@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Tests the web build in headless Chromium, as a player would.
+#
+#   tools/web/test.sh [BUILD_DIR]        (default: build-web; build it with tools/web/build.sh)
+#
+# Installs what is missing (Chromium, ChromeDriver, Selenium, Pillow), serves BUILD_DIR/site
+# on 127.0.0.1 with python3 -m http.server beside a test page that leaves
+# Bitmap/FieldFrame.png out of the preloaded files, and runs tools/web/web_test.py: title,
+# Z starts, moves and turns, a game to game over and its result, the missing image's
+# failure line, focus, fullscreen keys, Esc. It prints the game frames a second and the
+# time from page load to the title. Screenshots go to BUILD_DIR/web-test/.
+set -euo pipefail
+
+say() { echo "web-test: $*" >&2; }
+die() { echo "web-test: error: $*" >&2; exit 1; }
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+[[ $# -le 1 ]] || die "usage: tools/web/test.sh [BUILD_DIR]"
+build=${1:-$repo/build-web}
+site="$build/site"
+[[ -f $site/index.html && -f $site/kelmo.wasm ]] || die "no web build in $site: run tools/web/build.sh first"
+
+pkg_who=web-test
+# shellcheck source=../lib/packages.sh
+. "$repo/tools/lib/packages.sh"
+# The system Python: Debian's Selenium and Pillow live there.
+pkg_install chromium chromium-driver python3 python3-selenium python3-pil
+py=/usr/bin/python3
+
+out="$build/web-test"
+rm -rf "$out"
+mkdir -p "$out/serve"
+cp -r "$site/." "$out/serve/"
+# The test page: the same game with FieldFrame.png taken out of its files before it starts.
+"$py" - "$site/index.html" "$out/serve/missing-frame.html" <<'PY'
+import sys
+page = open(sys.argv[1]).read()
+hook = "  if (typeof WebAssembly !== 'object'"
+assert hook in page, 'index.html changed: no place for the test hook'
+page = page.replace(hook, """  var kelmoReady = Module.onRuntimeInitialized;
+  Module.onRuntimeInitialized = function () { Module.FS_unlink('/Bitmap/FieldFrame.png'); kelmoReady(); };
+""" + hook, 1)
+open(sys.argv[2], 'w').write(page)
+PY
+
+port=$("$py" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+"$py" -m http.server --bind 127.0.0.1 --directory "$out/serve" "$port" >"$out/server.log" 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+    "$py" -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/index.html')" 2>/dev/null && break
+    sleep 0.1
+done
+
+say "serving $out/serve on http://127.0.0.1:$port/"
+timeout 600 "$py" "$here/web_test.py" "http://127.0.0.1:$port/" "$out"
