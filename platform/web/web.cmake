@@ -11,6 +11,9 @@ set(KELMO_WEB_LINK_OPTIONS
     # The page is ours (tools/web/index.html); without emscripten's HTML shell the JS
     # loads into the global Module the page sets up.
     -sINVOKE_RUN=1
+    # CMake passes the compile optimisation to the compiler only; the link step is where
+    # emscripten optimises the wasm and minifies the JS.
+    $<$<NOT:$<CONFIG:Debug>>:-O3>
 )
 
 set_target_properties(kelmo PROPERTIES SUFFIX ".js")
@@ -27,6 +30,6 @@ set_property(TARGET kelmo APPEND PROPERTY LINK_DEPENDS
 add_executable(kelmo_web_bare ${CMAKE_SOURCE_DIR}/bench/web_bare.cpp)
 set_target_properties(kelmo_web_bare PROPERTIES SUFFIX ".js")
 target_link_libraries(kelmo_web_bare PRIVATE SDL2::SDL2)
-target_link_options(kelmo_web_bare PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
+target_link_options(kelmo_web_bare PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O3> -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
     -sEXPORTED_FUNCTIONS=_main,_kelmo_frames
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/Bitmap/tetblock.bmp@/Bitmap/tetblock.bmp")

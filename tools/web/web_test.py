@@ -27,7 +27,7 @@ REPO = os.path.dirname(os.path.dirname(HERE))
 FRAME = Image.open(os.path.join(REPO, 'Bitmap', 'FieldFrame.png')).convert('RGB')
 RESULT = Image.open(os.path.join(REPO, 'Bitmap', 'Result.bmp')).convert('RGB')
 FRAME_AT = (224, 80)
-WELL = (240, 64, 400, 400)  # columns 1 to 10, rows 0 to 20
+WELL = (240, 64)  # the top-left corner of column 1, row 0; row 0 lies under "NEXT"
 TITLE_COLOUR = (255, 200, 0)
 WHITE = (255, 255, 255)
 # Generous hang guards only; nothing is timed.
@@ -41,6 +41,8 @@ CHROMIUM_FLAGS = [
 ]
 
 
+# Selenium spreads each action over 250 ms unless told otherwise: a tap would be a key held
+# for 15 frames, long enough for the side move to repeat.
 def start_browser(extra_flags=()):
     profile = tempfile.mkdtemp(prefix='kelmo-chromium-')
     options = webdriver.ChromeOptions()
@@ -48,6 +50,7 @@ def start_browser(extra_flags=()):
     for flag in CHROMIUM_FLAGS + list(extra_flags):
         options.add_argument(flag)
     options.add_argument('--user-data-dir=' + profile)
+    options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
     service = Service('/usr/bin/chromedriver')
     driver = webdriver.Chrome(service=service, options=options)
     driver.set_script_timeout(30)
@@ -77,7 +80,7 @@ class Page:
         self.shots = shots
         driver.get(url)
         wait_for('the first game frame',
-                 lambda: driver.execute_script('return !!(window.Module && Module._kelmo_frames && Module._kelmo_frames() > 0)'),
+                 lambda: driver.execute_script('return !!(window.Module && Module.calledRun && Module._kelmo_frames() > 0)'),
                  LOAD_TIMEOUT)
         self.canvas = driver.find_element(By.ID, 'canvas')
 
@@ -97,19 +100,25 @@ class Page:
         return picture
 
     def keys(self, *keys, hold_frames=3):
-        chain = ActionChains(self.driver)
+        chain = ActionChains(self.driver, duration=0)
         for key in keys:
             chain.key_down(key, self.canvas)
         chain.perform()
         self.wait_frames(hold_frames)
-        chain = ActionChains(self.driver)
+        chain = ActionChains(self.driver, duration=0)
         for key in reversed(keys):
             chain.key_up(key, self.canvas)
         chain.perform()
 
     def tap(self, *keys):
-        self.keys(*keys)
-        self.wait_frames(2)
+        """Pressed and released between two frames: the kit latches it for one frame."""
+        chain = ActionChains(self.driver, duration=0)
+        for key in keys:
+            chain.key_down(key, self.canvas)
+        for key in reversed(keys):
+            chain.key_up(key, self.canvas)
+        chain.perform()
+        self.wait_frames(3)
 
 
 def count_colour(picture, box, colour):
@@ -128,18 +137,14 @@ def frame_drawn(picture):
 
 
 def block_cells(picture):
-    """The well's cells (column, row) that differ from the empty well."""
+    """The well's cells (column, row) that differ from the empty well, rows 1 to 20."""
     cells = set()
-    for row in range(21):
+    for row in range(1, 21):
         for column in range(10):
             x, y = WELL[0] + 16 * column, WELL[1] + 16 * row
             got = picture.crop((x, y, x + 16, y + 16))
-            if y >= FRAME_AT[1]:
-                empty = FRAME.crop((x - FRAME_AT[0], y - FRAME_AT[1], x - FRAME_AT[0] + 16, y - FRAME_AT[1] + 16))
-                differs = list(got.getdata()) != list(empty.getdata())
-            else:
-                differs = any(p != (0, 0, 0) for p in got.getdata())
-            if differs:
+            empty = FRAME.crop((x - FRAME_AT[0], y - FRAME_AT[1], x - FRAME_AT[0] + 16, y - FRAME_AT[1] + 16))
+            if list(got.getdata()) != list(empty.getdata()):
                 cells.add((column, row))
     return cells
 
@@ -275,18 +280,18 @@ def play(driver, url, shots, results):
         status = driver.find_element(By.ID, 'status').text
         if 'paused' not in status:
             raise AssertionError('the page does not say the game is paused: %r' % status)
-        ActionChains(driver).click(p.canvas).perform()
+        ActionChains(driver, duration=0).click(p.canvas).perform()
         p.wait_frames(10)
 
     def game_over_and_result():
         p = page['p']
-        chain = ActionChains(driver)
+        chain = ActionChains(driver, duration=0)
         chain.key_down(Keys.ARROW_DOWN, p.canvas).perform()
         try:
             shot = wait_for('game over', lambda: (lambda s: s if count_colour(s, (0, 32, 80, 48), WHITE) > 50 else None)(p.shot()),
                             GAME_OVER_TIMEOUT, 0.5)
         finally:
-            ActionChains(driver).key_up(Keys.ARROW_DOWN, p.canvas).perform()
+            ActionChains(driver, duration=0).key_up(Keys.ARROW_DOWN, p.canvas).perform()
         p.wait_frames(3)
         over = p.shot('game-over')
         p.tap('z')
@@ -335,7 +340,7 @@ def missing_image(driver, url, shots, results):
 def ended(driver, url, shots, results):
     def test():
         p = Page(driver, url + '?renderer=software', shots)
-        ActionChains(driver).key_down(Keys.ESCAPE, p.canvas).key_up(Keys.ESCAPE, p.canvas).perform()
+        ActionChains(driver, duration=0).key_down(Keys.ESCAPE, p.canvas).key_up(Keys.ESCAPE, p.canvas).perform()
         wait_for('the ended message',
                  lambda: 'ended' in driver.find_element(By.ID, 'message').text, 5)
         if driver.execute_script('return getComputedStyle(document.getElementById("canvas")).visibility') != 'hidden':
