@@ -43,11 +43,11 @@ CHROMIUM_FLAGS = [
 
 # Selenium spreads each action over 250 ms unless told otherwise: a tap would be a key held
 # for 15 frames, long enough for the side move to repeat.
-def start_browser(extra_flags=()):
+def start_browser(extra_flags=(), without=()):
     profile = tempfile.mkdtemp(prefix='kelmo-chromium-')
     options = webdriver.ChromeOptions()
     options.binary_location = '/usr/bin/chromium'
-    for flag in CHROMIUM_FLAGS + list(extra_flags):
+    for flag in [f for f in CHROMIUM_FLAGS if f not in without] + list(extra_flags):
         options.add_argument(flag)
     options.add_argument('--user-data-dir=' + profile)
     options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
