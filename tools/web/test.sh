@@ -4,10 +4,10 @@
 #   tools/web/test.sh [BUILD_DIR]        (default: build-web; build it with tools/web/build.sh)
 #
 # Installs what is missing (Chromium, ChromeDriver, Selenium, Pillow), serves BUILD_DIR/site
-# on 127.0.0.1 with python3 -m http.server beside a test page that leaves
-# Bitmap/FieldFrame.png out of the preloaded files, and runs tools/web/web_test.py: title,
-# Z starts, moves and turns, a game to game over and its result, the missing image's
-# failure line, focus, fullscreen keys, Esc. It prints the game frames a second and the
+# on 127.0.0.1 with python3 -m http.server beside two test pages (one leaves
+# Bitmap/FieldFrame.png out of the preloaded files, one has a made-up standard gamepad), and
+# runs tools/web/web_test.py: title, Z starts, moves and turns, a game to game over and its
+# result, the missing image's failure line, the gamepad, focus, fullscreen keys, Esc. It prints the game frames a second and the
 # time from page load to the title. Screenshots go to BUILD_DIR/web-test/.
 set -euo pipefail
 
@@ -32,16 +32,30 @@ out="$build/web-test"
 rm -rf "$out"
 mkdir -p "$out/serve"
 cp -r "$site/." "$out/serve/"
-# The test page: the same game with FieldFrame.png taken out of its files before it starts.
-"$py" - "$site/index.html" "$out/serve/missing-frame.html" <<'PY'
+# Test pages: the same game with a line of script added before it starts.
+#   missing-frame.html  FieldFrame.png taken out of the game's files
+#   gamepad.html        a standard gamepad, driven by the test through window.kelmoPad
+"$py" - "$site/index.html" "$out/serve" <<'PY'
 import sys
 page = open(sys.argv[1]).read()
 hook = "  if (typeof WebAssembly !== 'object'"
-assert hook in page, 'index.html changed: no place for the test hook'
-page = page.replace(hook, """  var kelmoReady = Module.onRuntimeInitialized;
+assert hook in page, 'index.html changed: no place for the test hooks'
+variants = {
+    'missing-frame.html': """  var kelmoReady = Module.onRuntimeInitialized;
   Module.onRuntimeInitialized = function () { Module.FS_unlink('/Bitmap/FieldFrame.png'); kelmoReady(); };
-""" + hook, 1)
-open(sys.argv[2], 'w').write(page)
+""",
+    'gamepad.html': """  var kelmoTestPad = { id: 'Kelmo test pad', index: 0, connected: true, mapping: 'standard',
+    timestamp: 1, axes: [0, 0, 0, 0], buttons: [] };
+  for (var b = 0; b < 17; ++b) kelmoTestPad.buttons.push({ pressed: false, touched: false, value: 0 });
+  navigator.getGamepads = function () { return [kelmoTestPad]; };
+  window.kelmoPad = function (button, down) {
+    kelmoTestPad.buttons[button] = { pressed: down, touched: down, value: down ? 1 : 0 };
+    kelmoTestPad.timestamp += 1;
+  };
+""",
+}
+for name, script in variants.items():
+    open(sys.argv[2] + '/' + name, 'w').write(page.replace(hook, script + hook, 1))
 PY
 
 port=$("$py" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')

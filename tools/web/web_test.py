@@ -185,6 +185,7 @@ def main():
     try:
         play(driver, url, shots, results)
         missing_image(driver, url, shots, results)
+        gamepad(driver, url, shots, results)
         ended(driver, url, shots, results)
     finally:
         stop_browser(driver, profile)
@@ -335,6 +336,27 @@ def missing_image(driver, url, shots, results):
         if frame_drawn(p.shot()) or count_colour(p.shot(), (223, 200, 407, 251), TITLE_COLOUR) < 300:
             raise AssertionError('Z left the title although an image is missing')
     results.run('a missing image shows its failure line', test)
+
+
+def gamepad(driver, url, shots, results):
+    def test():
+        p = Page(driver, url + 'gamepad.html?renderer=software', shots)
+
+        def press(button, frames=3):
+            driver.execute_script('kelmoPad(arguments[0], true)', button)
+            p.wait_frames(frames)
+            driver.execute_script('kelmoPad(arguments[0], false)', button)
+            p.wait_frames(3)
+
+        press(0)  # A: Z
+        wait_for('the field frame after A', lambda: frame_drawn(p.shot()), 5)
+        p.wait_frames(20)
+        before = block_cells(p.shot())
+        press(14, frames=1)  # d-pad left
+        after = block_cells(p.shot('gamepad-left'))
+        if min(c for c, _ in after) - min(c for c, _ in before) != -1:
+            raise AssertionError('d-pad left moved the block from %s to %s' % (sorted(before), sorted(after)))
+    results.run('a standard gamepad: A starts, the d-pad moves', test)
 
 
 def ended(driver, url, shots, results):
