@@ -91,10 +91,10 @@ class Page:
         start = self.frames()
         wait_for('%d game frames' % count, lambda: self.frames() >= start + count, 30, 0.01)
 
-    def shot(self, name=None):
+    def shot(self, name=None, scale=1):
         picture = Image.open(io.BytesIO(self.canvas.screenshot_as_png)).convert('RGB')
-        if picture.size != (640, 480):
-            raise AssertionError('canvas screenshot is %dx%d, not 640x480' % picture.size)
+        if picture.size != (640 * scale, 480 * scale):
+            raise AssertionError('canvas screenshot is %dx%d, not %dx%d' % (picture.size + (640 * scale, 480 * scale)))
         if name:
             picture.save(os.path.join(self.shots, name + '.png'))
         return picture
@@ -206,6 +206,27 @@ def play(driver, url, shots, results):
         first = driver.execute_script('return Module.kelmoFirstFrameMs')
         print('figure: page load to title %.0f ms (navigation start to the first game frame)' % first)
 
+    def sharp_double_size():
+        p = page['p']
+        one = p.shot()
+        driver.set_window_size(1400, 1250)  # the viewport is some 140 px shorter
+        try:
+            wait_for('the canvas at 2x', lambda: p.canvas.size['width'] == 1280, 5)
+            two = p.shot('title-2x', scale=2)
+            box = p.canvas.rect
+            view = driver.execute_script('return [innerWidth, innerHeight]')
+        finally:
+            driver.set_window_size(1024, 768)
+            wait_for('the canvas at 1x', lambda: p.canvas.size['width'] == 640, 5)
+        if list(two.resize((640, 480), Image.NEAREST).getdata()) != list(one.getdata()):
+            raise AssertionError('the 2x picture is not the 1x picture in sharp 2x2 blocks')
+        for y in range(0, 960, 2):
+            for x in range(0, 1280, 2):
+                if two.getpixel((x, y)) != two.getpixel((x + 1, y + 1)):
+                    raise AssertionError('the 2x picture is blurred at (%d, %d)' % (x, y))
+        if abs(box['x'] * 2 + box['width'] - view[0]) > 1:
+            raise AssertionError('the canvas is not centred: %r in a %r view' % (box, view))
+
     def keys_stay_on_the_page():
         p = page['p']
         driver.execute_script('''
@@ -316,6 +337,7 @@ def play(driver, url, shots, results):
     results.run('title screen', title)
     if 'p' not in page:
         return
+    results.run('a bigger window: centred, sharp 2x picture', sharp_double_size)
     results.run('arrows and Space do not reach the page', keys_stay_on_the_page)
     results.run('F11 and Alt+Enter toggle fullscreen', fullscreen)
     results.run('Z starts the game: the field frame is drawn', z_starts)
