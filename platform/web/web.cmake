@@ -33,3 +33,15 @@ target_link_libraries(kelmo_web_bare PRIVATE SDL2::SDL2)
 target_link_options(kelmo_web_bare PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O3> -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
     -sEXPORTED_FUNCTIONS=_main,_kelmo_frames
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/Bitmap/tetblock.bmp@/Bitmap/tetblock.bmp")
+
+# The golden traces through the web build of kelmo-replay, run by node (emscripten's
+# emulator for this build): ctest in this build folder, as tools/web/test.sh does. Node reads
+# the pad script from standard input, and the exit code must come back to ctest.
+target_link_options(kelmo-replay PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O3> -sENVIRONMENT=node -sEXIT_RUNTIME=1
+    # Emscripten 3.1.6 fetches the wasm asynchronously with fetch() when there is one, and
+    # Node.js 18 and later have one that takes no file paths.
+    -sWASM_ASYNC_COMPILATION=0)
+if(NOT BUILD_TESTING) # the whole test suite needs GoogleTest, which the web build lacks
+    enable_testing()
+    add_subdirectory(${CMAKE_SOURCE_DIR}/tests/traces ${CMAKE_BINARY_DIR}/web-traces)
+endif()

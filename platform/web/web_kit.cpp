@@ -77,6 +77,10 @@ void HandleEvent(const SDL_Event& event)
 {
     if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
         Sdl_Closed = true;
+    } else if (event.type == SDL_RENDER_DEVICE_RESET || event.type == SDL_RENDER_TARGETS_RESET) {
+        // A lost WebGL context loses every texture, as a reset device does on the desktop.
+        Images_Recreate(Sdl_Renderer);
+        Text_Recreate(Sdl_Renderer);
     } else if (event.type != SDL_WINDOWEVENT) {
         // Focus comes from the page (Web_GameHasFocus), not from SDL's window events,
         // which know only the browser window and not the canvas.

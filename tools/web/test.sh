@@ -3,12 +3,15 @@
 #
 #   tools/web/test.sh [BUILD_DIR]        (default: build-web; build it with tools/web/build.sh)
 #
-# Installs what is missing (Chromium, ChromeDriver, Selenium, Pillow), serves BUILD_DIR/site
-# on 127.0.0.1 with python3 -m http.server beside two test pages (one leaves
-# Bitmap/FieldFrame.png out of the preloaded files, one has a made-up standard gamepad), and
-# runs tools/web/web_test.py: title, Z starts, moves and turns, a game to game over and its
-# result, the missing image's failure line, the gamepad, focus, fullscreen keys, Esc. It prints the game frames a second and the
-# time from page load to the title. Screenshots go to BUILD_DIR/web-test/.
+# First the golden traces: the web build of kelmo-replay runs them under node (ctest in
+# BUILD_DIR/kelmo) and must give the same bytes. Then it installs what is missing (Chromium,
+# ChromeDriver, Selenium, Pillow), serves BUILD_DIR/site on 127.0.0.1 with
+# python3 -m http.server beside two test pages (one leaves Bitmap/FieldFrame.png out of the
+# preloaded files, one has a made-up standard gamepad), and runs tools/web/web_test.py:
+# title, sharp 2x picture, Z starts, moves and turns, a game to game over and its result,
+# the missing image's failure line, the gamepad, focus, fullscreen keys, Esc. It prints the
+# game frames a second and the time from page load to the title. Screenshots go to
+# BUILD_DIR/web-test/.
 set -euo pipefail
 
 say() { echo "web-test: $*" >&2; }
@@ -27,6 +30,11 @@ pkg_who=web-test
 # The system Python: Debian's Selenium and Pillow live there.
 pkg_install chromium chromium-driver python3 python3-selenium python3-pil
 py=/usr/bin/python3
+
+# The golden traces: the web build of kelmo-replay under node gives the same bytes.
+say "golden traces through the web build of kelmo-replay under node"
+pkg_install cmake
+(cd "$build/kelmo" && ctest --output-on-failure)
 
 out="$build/web-test"
 rm -rf "$out"
