@@ -20,6 +20,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <chrono>
 #include <cstdio>
 
 SDL_Window* Sdl_Window = nullptr;
@@ -62,9 +63,11 @@ PassClock passClock;
 // Game frames run since start-up, read by the page and its tests.
 unsigned framesRun = 0;
 
+// The date, not the time since the page loaded: that would be about the same at every start.
 std::uint32_t MillisecondClock()
 {
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(emscripten_get_now()));
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
 bool Fail(const char* what)
