@@ -1,0 +1,47 @@
+# The web build (emscripten): kelmo.js, kelmo.wasm and kelmo.data, which holds Bitmap/ and
+# the font at the paths the game reads. tools/web/build.sh puts them in a folder with the
+# page and the licences. Included from the top-level CMakeLists.txt under emscripten.
+set(KELMO_WEB_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+set(KELMO_WEB_LINK_OPTIONS
+    -sENVIRONMENT=web
+    # The game allocates nothing in its loop; growth only spares a guess at start-up.
+    -sALLOW_MEMORY_GROWTH=1
+    -sEXPORTED_FUNCTIONS=_main,_kelmo_frames
+    # The page is ours (tools/web/index.html); without emscripten's HTML shell the JS
+    # loads into the global Module the page sets up.
+    -sINVOKE_RUN=1
+    # CMake passes the compile optimisation to the compiler only; the link step is where
+    # emscripten optimises the wasm and minifies the JS.
+    $<$<NOT:$<CONFIG:Debug>>:-O3>
+)
+
+set_target_properties(kelmo PROPERTIES SUFFIX ".js")
+target_link_options(kelmo PRIVATE ${KELMO_WEB_LINK_OPTIONS}
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/Bitmap@/Bitmap"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/fonts/unifont-ascii.otf@/fonts/unifont-ascii.otf")
+set_property(TARGET kelmo APPEND PROPERTY LINK_DEPENDS
+    ${CMAKE_SOURCE_DIR}/Bitmap/Result.bmp ${CMAKE_SOURCE_DIR}/Bitmap/tetblock.bmp
+    ${CMAKE_SOURCE_DIR}/Bitmap/FieldFrame.png ${CMAKE_SOURCE_DIR}/Bitmap/gameover.png
+    ${CMAKE_SOURCE_DIR}/Bitmap/tetblockover.bmp ${CMAKE_SOURCE_DIR}/fonts/unifont-ascii.otf)
+
+# A bare SDL2 page over the same libraries, drawing the same tiles: the floor the game's
+# CPU in the browser is measured against (tools/web/bench.sh).
+add_executable(kelmo_web_bare ${CMAKE_SOURCE_DIR}/bench/web_bare.cpp)
+set_target_properties(kelmo_web_bare PROPERTIES SUFFIX ".js")
+target_link_libraries(kelmo_web_bare PRIVATE SDL2::SDL2)
+target_link_options(kelmo_web_bare PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O3> -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
+    -sEXPORTED_FUNCTIONS=_main,_kelmo_frames
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/Bitmap/tetblock.bmp@/Bitmap/tetblock.bmp")
+
+# The golden traces through the web build of kelmo-replay, run by node (emscripten's
+# emulator for this build): ctest in this build folder, as tools/web/test.sh does. Node reads
+# the pad script from standard input, and the exit code must come back to ctest.
+target_link_options(kelmo-replay PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O3> -sENVIRONMENT=node -sEXIT_RUNTIME=1
+    # Emscripten 3.1.6 fetches the wasm asynchronously with fetch() when there is one, and
+    # Node.js 18 and later have one that takes no file paths.
+    -sWASM_ASYNC_COMPILATION=0)
+if(NOT BUILD_TESTING) # the whole test suite needs GoogleTest, which the web build lacks
+    enable_testing()
+    add_subdirectory(${CMAKE_SOURCE_DIR}/tests/traces ${CMAKE_BINARY_DIR}/web-traces)
+endif()

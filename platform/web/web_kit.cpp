@@ -1,0 +1,270 @@
+// The kit in a browser tab: the same SDL2 images, text and input as the desktop kit, with a
+// frame loop that the browser drives.
+//
+// A browser calls the page back once per display frame and must get control back at once:
+// nothing here sleeps, spins or waits for focus. Each callback runs the passes that the
+// wall clock says are due (platform/pass_clock.h) and then presents, so what a pass draws
+// is seen at the browser's next frame; the present inside the pass has nothing left to
+// show. A hidden tab, or a canvas that has lost the keyboard, runs no passes and resumes on
+// focus or a click. A tab never closes itself, so when the loop ends (Esc) the page is
+// told and shows that the game is over.
+#include "platform/web/web_kit.h"
+
+#include "platform/kit.h"
+#include "platform/pass_clock.h"
+#include "platform/sdl_images.h"
+#include "platform/sdl_input.h"
+#include "platform/sdl_text.h"
+#include "platform/sdl_window.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <chrono>
+#include <cstdio>
+
+SDL_Window* Sdl_Window = nullptr;
+SDL_Renderer* Sdl_Renderer = nullptr;
+bool Sdl_Closed = false;
+
+// Whether the canvas has the keyboard in a visible tab of a focused browser window. The
+// page keeps the window's focus in Module.kelmoWindowFocused (it starts true: a headless
+// browser never sends focus events).
+EM_JS(int, Web_GameHasFocus, (), {
+    var canvas = Module['canvas'];
+    return !document.hidden && Module['kelmoWindowFocused'] !== false && document.activeElement === canvas ? 1 : 0;
+});
+
+// The page asks for SDL's software renderer with Module.kelmoRenderer = 'software'.
+EM_JS(int, Web_WantsSoftwareRenderer, (), {
+    return Module['kelmoRenderer'] === 'software' ? 1 : 0;
+});
+
+EM_JS(void, Web_Ended, (), {
+    if (typeof Module['onKelmoEnded'] === 'function') Module['onKelmoEnded']();
+});
+
+EM_JS(void, Web_Failed, (), {
+    if (typeof Module['onKelmoFailed'] === 'function') Module['onKelmoFailed']();
+});
+
+namespace {
+
+constexpr int WindowWidth = 640;
+constexpr int WindowHeight = 480;
+
+// The program's own start-up, pass and end, handed over by the program entry.
+bool (*runPass)() = nullptr;
+void (*endProgram)() = nullptr;
+
+bool sdlStarted = false;
+bool gameFocused = false;
+PassClock passClock;
+// Game frames run since start-up, read by the page and its tests.
+unsigned framesRun = 0;
+
+// The date, not the time since the page loaded: that would be about the same at every start.
+std::uint32_t MillisecondClock()
+{
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+bool Fail(const char* what)
+{
+    std::fprintf(stderr, "kelmo: %s: %s\n", what, SDL_GetError());
+    return false;
+}
+
+void HandleEvent(const SDL_Event& event)
+{
+    if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+        Sdl_Closed = true;
+    } else if (event.type == SDL_RENDER_DEVICE_RESET || event.type == SDL_RENDER_TARGETS_RESET) {
+        // A lost WebGL context loses every texture, as a reset device does on the desktop.
+        Images_Recreate(Sdl_Renderer);
+        Text_Recreate(Sdl_Renderer);
+    } else if (event.type != SDL_WINDOWEVENT) {
+        // Focus comes from the page (Web_GameHasFocus), not from SDL's window events,
+        // which know only the browser window and not the canvas.
+        Input_HandleEvent(event);
+    }
+}
+
+// As the desktop kit does: SDL's draw queue grows here, past the busiest frame, rather
+// than in the frame loop.
+void GrowDrawQueue()
+{
+    static char line[513];
+    SDL_memset(line, 'M', sizeof line - 1);
+    for (int i = 0; i < 2; ++i) {
+        Kit_DrawText(0, 0, Kit_Color(255, 255, 255), line);
+    }
+    SDL_RenderFlush(Sdl_Renderer);
+    Kit_Clear();
+}
+
+bool StartCanvas()
+{
+    // Keys come from the canvas only, so typing elsewhere on the page does not play, and
+    // the keys the game takes (arrows, Space) do not scroll the page while it has them.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+    if (Web_WantsSoftwareRenderer()) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        return Fail("cannot start SDL");
+    }
+    sdlStarted = true;
+    // The Gamepad API; without it the keyboard still works.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    Sdl_Window = SDL_CreateWindow("Kelmo", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, WindowWidth,
+                                  WindowHeight, SDL_WINDOW_SHOWN);
+    if (Sdl_Window == nullptr) {
+        return Fail("cannot use the canvas");
+    }
+    // No vsync flag: the browser's frame callback paces, and SDL cannot set a swap
+    // interval before the main loop exists. WebGL when the browser has it, else SDL's
+    // software renderer (which the page can also ask for).
+    Sdl_Renderer = SDL_CreateRenderer(Sdl_Window, -1, SDL_RENDERER_ACCELERATED);
+    if (Sdl_Renderer == nullptr) {
+        Sdl_Renderer = SDL_CreateRenderer(Sdl_Window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (Sdl_Renderer == nullptr) {
+        return Fail("cannot draw on the canvas");
+    }
+    SDL_StopTextInput();
+    if (!Text_Start(Sdl_Renderer)) {
+        return Fail("no font");
+    }
+    GrowDrawQueue();
+    return true;
+}
+
+void Present()
+{
+    SDL_RenderPresent(Sdl_Renderer);
+}
+
+void EndGame()
+{
+    emscripten_cancel_main_loop();
+    endProgram();
+    Web_Ended();
+}
+
+// The browser's frame callback.
+void Frame()
+{
+    SDL_Event event;
+    if (!Web_GameHasFocus()) {
+        if (gameFocused) {
+            gameFocused = false;
+            Input_FocusLost();
+            PassClock_Stop(passClock);
+        }
+        // Controllers come and go meanwhile; keys cannot arrive without focus.
+        while (SDL_PollEvent(&event)) {
+            HandleEvent(event);
+        }
+        return;
+    }
+    if (!gameFocused) {
+        gameFocused = true;
+        Input_FocusGained();
+    }
+    const int due = PassClock_Due(passClock, emscripten_get_now());
+    for (int i = 0; i < due; ++i) {
+        if (!runPass()) {
+            EndGame();
+            return;
+        }
+        ++framesRun;
+    }
+    // Only the last pass's picture can be seen: the browser shows the canvas once the
+    // callback returns.
+    if (due > 0) {
+        Present();
+    }
+}
+
+} // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned kelmo_frames()
+{
+    return framesRun;
+}
+
+int Kit_Start()
+{
+    if (sdlStarted) {
+        return 0;
+    }
+    Sdl_Closed = false;
+    gameFocused = false;
+    PassClock_Stop(passClock);
+    if (!StartCanvas()) {
+        Kit_End();
+        return -1;
+    }
+    Kit_SeedRandom(MillisecondClock());
+    return 0;
+}
+
+void Kit_End()
+{
+    Text_Release();
+    Images_Release();
+    Input_Release();
+    if (Sdl_Renderer != nullptr) {
+        SDL_DestroyRenderer(Sdl_Renderer);
+    }
+    if (Sdl_Window != nullptr) {
+        SDL_DestroyWindow(Sdl_Window);
+    }
+    Sdl_Renderer = nullptr;
+    Sdl_Window = nullptr;
+    if (sdlStarted) {
+        SDL_Quit();
+    }
+    sdlStarted = false;
+}
+
+int Kit_Pump()
+{
+    Input_BeginFrame();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        HandleEvent(event);
+    }
+    return Sdl_Closed ? -1 : 0;
+}
+
+int Kit_Present()
+{
+    // What the previous pass drew was presented at the end of its callback.
+    return Sdl_Closed || Sdl_Renderer == nullptr ? -1 : 0;
+}
+
+int Kit_Clear()
+{
+    if (Sdl_Renderer == nullptr) {
+        return -1;
+    }
+    SDL_SetRenderDrawColor(Sdl_Renderer, 0, 0, 0, 255);
+    return SDL_RenderClear(Sdl_Renderer) == 0 ? 0 : -1;
+}
+
+int Web_Run(int (*start)(), bool (*pass)(), void (*end)())
+{
+    runPass = pass;
+    endProgram = end;
+    if (start() == -1) {
+        Web_Failed();
+        return -1;
+    }
+    // 0 frames a second: the browser's display frame callback. The call returns at once
+    // (no simulated infinite loop) and the runtime stays alive for the callbacks.
+    emscripten_set_main_loop(Frame, 0, 0);
+    return 0;
+}

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Chromium's CPU while Kelmo plays in it, with WebGL and with SDL's software renderer, side
+# by side with a bare SDL2 page over the same libraries that draws 60 tiles a frame
+# (bench/web_bare.cpp). Also the frames a second each page ran. A benchmark: it prints
+# figures and never fails on them.
+#
+#   tools/web/bench.sh [BUILD_DIR [SECONDS [ROUNDS]]]     (build-web, 15 s, 2 rounds)
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+build=${1:-$repo/build-web}
+seconds=${2:-15}
+rounds=${3:-2}
+[[ -f $build/site/kelmo.wasm && -f $build/bench/kelmo_web_bare.wasm ]] ||
+    { echo "web-bench: error: no web build in $build: run tools/web/build.sh first" >&2; exit 1; }
+
+pkg_who=web-bench
+# shellcheck source=../lib/packages.sh
+. "$repo/tools/lib/packages.sh"
+pkg_install chromium chromium-driver python3 python3-selenium python3-pil python3-psutil
+py=/usr/bin/python3
+
+port=$("$py" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+"$py" -m http.server --bind 127.0.0.1 --directory "$build" "$port" >"$build/bench-server.log" 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+    "$py" -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/site/index.html')" 2>/dev/null && break
+    sleep 0.1
+done
+cd "$here"
+"$py" web_bench.py "http://127.0.0.1:$port/site/" "http://127.0.0.1:$port/bench/" "$seconds" "$rounds"

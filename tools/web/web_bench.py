@@ -1,0 +1,78 @@
+#!/usr/bin/python3
+"""Chromium's CPU while the game plays, side by side with a bare SDL2 page.
+
+    web_bench.py GAME_URL BARE_URL [SECONDS] [ROUNDS]
+
+Each run starts a fresh headless Chromium, loads the page (the game is started with Z and
+left to play), waits 3 s, then counts the CPU time of every Chromium process over SECONDS
+(default 15) of wall clock, and the frames the page's own counter ran. Runs are interleaved:
+game and bare page, with WebGL (SwiftShader) and with SDL's software renderer, ROUNDS times.
+A figure, never a pass or fail: the machine is shared, so compare the game with the bare page
+of the same round.
+"""
+import statistics
+import sys
+import time
+
+import psutil
+from selenium.webdriver.common.action_chains import ActionChains
+
+import web_test
+
+WEBGL_FLAGS = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--enable-webgl']
+
+
+def browser_cpu(driver):
+    root = psutil.Process(driver.service.process.pid)
+    total = 0.0
+    for process in root.children(recursive=True):
+        try:
+            times = process.cpu_times()
+            total += times.user + times.system
+        except psutil.NoSuchProcess:
+            pass
+    return total
+
+
+def one_run(url, renderer, is_game, seconds):
+    flags = list(WEBGL_FLAGS) if renderer == 'webgl' else []
+    driver, profile = web_test.start_browser(flags, without=['--disable-gpu'] if renderer == 'webgl' else [])
+    try:
+        page = web_test.Page(driver, url + ('?renderer=software' if renderer == 'software' else ''), '/tmp')
+        webgl = driver.execute_script('return document.getElementById("canvas").getContext("2d") === null')
+        if webgl != (renderer == 'webgl'):
+            raise SystemExit('%s page did not get the %s renderer' % (url, renderer))
+        if is_game:
+            ActionChains(driver, duration=0).key_down('z', page.canvas).key_up('z', page.canvas).perform()
+        time.sleep(3)
+        cpu0, (f0, t0) = browser_cpu(driver), driver.execute_script('return [Module._kelmo_frames(), performance.now()]')
+        time.sleep(seconds)
+        cpu1, (f1, t1) = browser_cpu(driver), driver.execute_script('return [Module._kelmo_frames(), performance.now()]')
+        wall = (t1 - t0) / 1000
+        return 100 * (cpu1 - cpu0) / wall, (f1 - f0) / wall
+    finally:
+        web_test.stop_browser(driver, profile)
+
+
+def main():
+    game_url, bare_url = sys.argv[1], sys.argv[2]
+    seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 15
+    rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 2
+    results = {}
+    for round_ in range(rounds):
+        for renderer in ('webgl', 'software'):
+            for name, url in (('game', game_url), ('bare', bare_url)):
+                cpu, fps = one_run(url, renderer, name == 'game', seconds)
+                results.setdefault((renderer, name), []).append((cpu, fps))
+                print('round %d %-8s %-4s: Chromium CPU %5.1f %% of a core, %5.2f frames a second'
+                      % (round_ + 1, renderer, name, cpu, fps), flush=True)
+    print()
+    for renderer in ('webgl', 'software'):
+        game = statistics.median(c for c, _ in results[(renderer, 'game')])
+        bare = statistics.median(c for c, _ in results[(renderer, 'bare')])
+        print('%-8s median CPU: game %5.1f %%, bare SDL2 page %5.1f %%, ratio %.2f'
+              % (renderer, game, bare, game / bare if bare else float('nan')))
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,396 @@
+#!/usr/bin/python3
+"""Plays the web build in headless Chromium as a player would: keys in, screenshots out.
+
+    web_test.py URL RESULTS_DIR [--bench]
+
+URL is the served site folder (http://127.0.0.1:PORT/). The page runs SDL's software
+renderer (?renderer=software). Screenshots of the canvas are kept in RESULTS_DIR. Ends with
+a line 'N passed, N failed'. Figures (frames a second, start-up time) are printed, never
+asserted.
+"""
+import io
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+from PIL import Image
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(os.path.dirname(HERE))
+FRAME = Image.open(os.path.join(REPO, 'Bitmap', 'FieldFrame.png')).convert('RGB')
+RESULT = Image.open(os.path.join(REPO, 'Bitmap', 'Result.bmp')).convert('RGB')
+FRAME_AT = (224, 80)
+WELL = (240, 64)  # the top-left corner of column 1, row 0; row 0 lies under "NEXT"
+TITLE_COLOUR = (255, 200, 0)
+WHITE = (255, 255, 255)
+# Generous hang guards only; nothing is timed.
+LOAD_TIMEOUT = 60
+GAME_OVER_TIMEOUT = 120
+
+CHROMIUM_FLAGS = [
+    '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--window-size=1024,768',
+]
+
+
+# Selenium spreads each action over 250 ms unless told otherwise: a tap would be a key held
+# for 15 frames, long enough for the side move to repeat.
+def start_browser(extra_flags=(), without=()):
+    profile = tempfile.mkdtemp(prefix='kelmo-chromium-')
+    options = webdriver.ChromeOptions()
+    options.binary_location = '/usr/bin/chromium'
+    for flag in [f for f in CHROMIUM_FLAGS if f not in without] + list(extra_flags):
+        options.add_argument(flag)
+    options.add_argument('--user-data-dir=' + profile)
+    options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+    service = Service('/usr/bin/chromedriver')
+    driver = webdriver.Chrome(service=service, options=options)
+    driver.set_script_timeout(30)
+    return driver, profile
+
+
+def stop_browser(driver, profile):
+    try:
+        driver.quit()
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def wait_for(what, check, timeout, step=0.05):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = check()
+        if value:
+            return value
+        time.sleep(step)
+    raise AssertionError('timed out waiting for ' + what)
+
+
+class Page:
+    def __init__(self, driver, url, shots):
+        self.driver = driver
+        self.shots = shots
+        driver.get(url)
+        wait_for('the first game frame',
+                 lambda: driver.execute_script('return !!(window.Module && Module.calledRun && Module._kelmo_frames() > 0)'),
+                 LOAD_TIMEOUT)
+        self.canvas = driver.find_element(By.ID, 'canvas')
+
+    def frames(self):
+        return self.driver.execute_script('return Module._kelmo_frames()')
+
+    def wait_frames(self, count):
+        start = self.frames()
+        wait_for('%d game frames' % count, lambda: self.frames() >= start + count, 30, 0.01)
+
+    def shot(self, name=None, scale=1):
+        picture = Image.open(io.BytesIO(self.canvas.screenshot_as_png)).convert('RGB')
+        if picture.size != (640 * scale, 480 * scale):
+            raise AssertionError('canvas screenshot is %dx%d, not %dx%d' % (picture.size + (640 * scale, 480 * scale)))
+        if name:
+            picture.save(os.path.join(self.shots, name + '.png'))
+        return picture
+
+    def keys(self, *keys, hold_frames=3):
+        chain = ActionChains(self.driver, duration=0)
+        for key in keys:
+            chain.key_down(key, self.canvas)
+        chain.perform()
+        self.wait_frames(hold_frames)
+        chain = ActionChains(self.driver, duration=0)
+        for key in reversed(keys):
+            chain.key_up(key, self.canvas)
+        chain.perform()
+
+    def tap(self, *keys):
+        """Pressed and released between two frames: the kit latches it for one frame."""
+        chain = ActionChains(self.driver, duration=0)
+        for key in keys:
+            chain.key_down(key, self.canvas)
+        for key in reversed(keys):
+            chain.key_up(key, self.canvas)
+        chain.perform()
+        self.wait_frames(3)
+
+
+def count_colour(picture, box, colour):
+    region = picture.crop(box)
+    return sum(1 for p in region.getdata() if p == colour)
+
+
+def frame_drawn(picture):
+    # The frame's border columns and its bottom, where no block is ever drawn.
+    x, y = FRAME_AT
+    for box in ((0, 0, 16, 336), (176, 0, 192, 336), (0, 320, 192, 336)):
+        got = picture.crop((x + box[0], y + box[1], x + box[2], y + box[3]))
+        if list(got.getdata()) != list(FRAME.crop(box).getdata()):
+            return False
+    return True
+
+
+def block_cells(picture):
+    """The well's cells (column, row) that differ from the empty well, rows 1 to 20."""
+    cells = set()
+    for row in range(1, 21):
+        for column in range(10):
+            x, y = WELL[0] + 16 * column, WELL[1] + 16 * row
+            got = picture.crop((x, y, x + 16, y + 16))
+            empty = FRAME.crop((x - FRAME_AT[0], y - FRAME_AT[1], x - FRAME_AT[0] + 16, y - FRAME_AT[1] + 16))
+            if list(got.getdata()) != list(empty.getdata()):
+                cells.add((column, row))
+    return cells
+
+
+def shape(cells):
+    left = min(c for c, _ in cells)
+    top = min(r for _, r in cells)
+    return frozenset((c - left, r - top) for c, r in cells)
+
+
+def text_mask(picture, box, colour):
+    region = picture.crop(box)
+    return [p == colour for p in region.getdata()]
+
+
+class Results:
+    def __init__(self):
+        self.passed = 0
+        self.failed = 0
+
+    def run(self, name, test):
+        print('--- ' + name, flush=True)
+        try:
+            test()
+        except Exception as error:  # a failed check or a broken page: both fail the test
+            self.failed += 1
+            print('FAILED: %s: %s' % (name, error), flush=True)
+        else:
+            self.passed += 1
+            print('ok: ' + name, flush=True)
+
+
+def main():
+    url, shots = sys.argv[1], sys.argv[2]
+    os.makedirs(shots, exist_ok=True)
+    results = Results()
+    driver, profile = start_browser()
+    try:
+        play(driver, url, shots, results)
+        missing_image(driver, url, shots, results)
+        gamepad(driver, url, shots, results)
+        ended(driver, url, shots, results)
+    finally:
+        stop_browser(driver, profile)
+    print('%d passed, %d failed' % (results.passed, results.failed))
+    return 0 if results.failed == 0 else 1
+
+
+def play(driver, url, shots, results):
+    page = {}
+
+    def title():
+        page['p'] = p = Page(driver, url + '?renderer=software', shots)
+        shot = p.shot('title')
+        if count_colour(shot, (223, 200, 223 + 8 * 23, 200 + 17 * 3), TITLE_COLOUR) < 300:
+            raise AssertionError('no title text in Kelmo yellow')
+        if count_colour(shot, (0, 0, 640, 480), WHITE) != 0 or frame_drawn(shot):
+            raise AssertionError('the title shows more than the title')
+        first = driver.execute_script('return Module.kelmoFirstFrameMs')
+        print('figure: page load to title %.0f ms (navigation start to the first game frame)' % first)
+
+    def sharp_double_size():
+        p = page['p']
+        one = p.shot()
+        driver.set_window_size(1400, 1250)  # the viewport is some 140 px shorter
+        try:
+            wait_for('the canvas at 2x', lambda: p.canvas.size['width'] == 1280, 5)
+            two = p.shot('title-2x', scale=2)
+            box = p.canvas.rect
+            view = driver.execute_script('return [innerWidth, innerHeight]')
+        finally:
+            driver.set_window_size(1024, 768)
+            wait_for('the canvas at 1x', lambda: p.canvas.size['width'] == 640, 5)
+        if list(two.resize((640, 480), Image.NEAREST).getdata()) != list(one.getdata()):
+            raise AssertionError('the 2x picture is not the 1x picture in sharp 2x2 blocks')
+        for y in range(0, 960, 2):
+            for x in range(0, 1280, 2):
+                if two.getpixel((x, y)) != two.getpixel((x + 1, y + 1)):
+                    raise AssertionError('the 2x picture is blurred at (%d, %d)' % (x, y))
+        if abs(box['x'] * 2 + box['width'] - view[0]) > 1:
+            raise AssertionError('the canvas is not centred: %r in a %r view' % (box, view))
+
+    def keys_stay_on_the_page():
+        p = page['p']
+        driver.execute_script('''
+            window.kelmoKeys = [];
+            window.addEventListener('keydown', function (e) { kelmoKeys.push(e.key + ':' + e.defaultPrevented); });''')
+        for key in (Keys.ARROW_UP, Keys.SPACE, Keys.ARROW_DOWN):
+            p.tap(key)
+        seen = driver.execute_script('return kelmoKeys')
+        if seen != ['ArrowUp:true', ' :true', 'ArrowDown:true']:
+            raise AssertionError('keys the game takes reach the page: %s' % seen)
+        if driver.execute_script('return window.scrollY') != 0:
+            raise AssertionError('the page scrolled')
+
+    def fullscreen():
+        p = page['p']
+        for keys in ((Keys.F11,), (Keys.ALT, Keys.ENTER)):
+            p.tap(*keys)
+            wait_for('fullscreen after %r' % (keys,),
+                     lambda: driver.execute_script('return document.fullscreenElement && document.fullscreenElement.id'), 5)
+            p.tap(*keys)
+            wait_for('leaving fullscreen after %r' % (keys,),
+                     lambda: driver.execute_script('return document.fullscreenElement === null'), 5)
+
+    def z_starts():
+        p = page['p']
+        p.tap('z')
+        shot = wait_for('the field frame', lambda: (lambda s: s if frame_drawn(s) else None)(p.shot()), 5)
+        shot.save(os.path.join(shots, 'game.png'))
+
+    def move_and_turn():
+        p = page['p']
+        # An O block turns into itself: drop it and take the next one.
+        for attempt in range(8):
+            before = block_cells(p.shot())
+            square = len(before) == 4 and max(c for c, _ in shape(before)) == 1 and max(r for _, r in shape(before)) == 1
+            if len(before) == 4 and not square:
+                break
+            p.keys(Keys.ARROW_DOWN, hold_frames=40)
+            p.wait_frames(40)
+        moves = [(Keys.ARROW_LEFT, -1), (Keys.ARROW_RIGHT, 1), (Keys.ARROW_RIGHT, 1)]
+        for key, step in moves:
+            before = block_cells(p.shot())
+            p.tap(key)
+            after = block_cells(p.shot('after-' + ('left' if step < 0 else 'right')))
+            shift = min(c for c, _ in after) - min(c for c, _ in before)
+            if shift != step or shape(after) != shape(before):
+                raise AssertionError('%s moved the block by %d (cells %s -> %s)' % (key, shift, sorted(before), sorted(after)))
+        before = block_cells(p.shot())
+        p.tap('z')
+        after = block_cells(p.shot('after-turn'))
+        if len(after) != 4 or shape(after) == shape(before):
+            raise AssertionError('Z did not turn the block (cells %s -> %s)' % (sorted(before), sorted(after)))
+
+    def frames_a_second():
+        p = page['p']
+        # The game's own count of frames, over at least 10 s of wall clock.
+        a = driver.execute_script('return [Module._kelmo_frames(), performance.now()]')
+        time.sleep(10.5)
+        b = driver.execute_script('return [Module._kelmo_frames(), performance.now()]')
+        print('figure: %.2f game frames a second over %.1f s (software renderer, headless Chromium)'
+              % ((b[0] - a[0]) * 1000 / (b[1] - a[1]), (b[1] - a[1]) / 1000))
+        del p
+
+    def stands_still_without_focus():
+        p = page['p']
+        driver.execute_script('document.getElementById("canvas").blur()')
+        time.sleep(0.3)
+        a = p.frames()
+        time.sleep(1)
+        b = p.frames()
+        if b != a:
+            raise AssertionError('%d frames ran without keyboard focus' % (b - a))
+        status = driver.find_element(By.ID, 'status').text
+        if 'paused' not in status:
+            raise AssertionError('the page does not say the game is paused: %r' % status)
+        ActionChains(driver, duration=0).click(p.canvas).perform()
+        p.wait_frames(10)
+
+    def game_over_and_result():
+        p = page['p']
+        chain = ActionChains(driver, duration=0)
+        chain.key_down(Keys.ARROW_DOWN, p.canvas).perform()
+        try:
+            shot = wait_for('game over', lambda: (lambda s: s if count_colour(s, (0, 32, 80, 48), WHITE) > 50 else None)(p.shot()),
+                            GAME_OVER_TIMEOUT, 0.5)
+        finally:
+            ActionChains(driver, duration=0).key_up(Keys.ARROW_DOWN, p.canvas).perform()
+        p.wait_frames(3)
+        over = p.shot('game-over')
+        p.tap('z')
+        result = wait_for('the result screen',
+                          lambda: (lambda s: s if count_colour(s, (0, 0, 200, 200), (0, 0, 0)) < 100 else None)(p.shot()), 5)
+        result.save(os.path.join(shots, 'result.png'))
+        # Result.bmp everywhere but the score, which is the game's last SCORE in white.
+        for y in range(0, 480, 4):
+            for x in range(0, 640, 4):
+                in_score = 250 <= x < 250 + 8 * 8 and 268 <= y < 284
+                if not in_score and result.getpixel((x, y)) != RESULT.getpixel((x, y)):
+                    raise AssertionError('result screen differs from Result.bmp at (%d, %d)' % (x, y))
+        digits = [n for n in range(1, 8)
+                  if text_mask(result, (250, 268, 250 + 8 * n, 284), WHITE) ==
+                  text_mask(over, (448 + 48, 128, 448 + 48 + 8 * n, 144), WHITE)
+                  and any(text_mask(over, (448 + 48 + 8 * (n - 1), 128, 448 + 48 + 8 * n, 144), WHITE))]
+        if not digits:
+            raise AssertionError('the result screen does not show the score the game showed')
+        del shot
+
+    results.run('title screen', title)
+    if 'p' not in page:
+        return
+    results.run('a bigger window: centred, sharp 2x picture', sharp_double_size)
+    results.run('arrows and Space do not reach the page', keys_stay_on_the_page)
+    results.run('F11 and Alt+Enter toggle fullscreen', fullscreen)
+    results.run('Z starts the game: the field frame is drawn', z_starts)
+    results.run('arrows move and Z turns the block', move_and_turn)
+    results.run('game frames a second', frames_a_second)
+    results.run('no keyboard focus: the game stands still, a click resumes it', stands_still_without_focus)
+    results.run('a game played to game over, then the result with its score', game_over_and_result)
+
+
+def missing_image(driver, url, shots, results):
+    def test():
+        p = Page(driver, url + 'missing-frame.html?renderer=software', shots)
+        shot = p.shot('missing-frame')
+        if count_colour(shot, (0, 64, 8 * 56, 64 + 33), WHITE) < 400:
+            raise AssertionError('no failure line for Bitmap\\FieldFrame.png')
+        p.tap('z')
+        p.wait_frames(10)
+        if frame_drawn(p.shot()) or count_colour(p.shot(), (223, 200, 407, 251), TITLE_COLOUR) < 300:
+            raise AssertionError('Z left the title although an image is missing')
+    results.run('a missing image shows its failure line', test)
+
+
+def gamepad(driver, url, shots, results):
+    def test():
+        p = Page(driver, url + 'gamepad.html?renderer=software', shots)
+
+        def press(button, frames=3):
+            driver.execute_script('kelmoPad(arguments[0], true)', button)
+            p.wait_frames(frames)
+            driver.execute_script('kelmoPad(arguments[0], false)', button)
+            p.wait_frames(3)
+
+        press(0)  # A: Z
+        wait_for('the field frame after A', lambda: frame_drawn(p.shot()), 5)
+        p.wait_frames(20)
+        before = block_cells(p.shot())
+        press(14, frames=1)  # d-pad left
+        after = block_cells(p.shot('gamepad-left'))
+        if min(c for c, _ in after) - min(c for c, _ in before) != -1:
+            raise AssertionError('d-pad left moved the block from %s to %s' % (sorted(before), sorted(after)))
+    results.run('a standard gamepad: A starts, the d-pad moves', test)
+
+
+def ended(driver, url, shots, results):
+    def test():
+        p = Page(driver, url + '?renderer=software', shots)
+        ActionChains(driver, duration=0).key_down(Keys.ESCAPE, p.canvas).key_up(Keys.ESCAPE, p.canvas).perform()
+        wait_for('the ended message',
+                 lambda: 'ended' in driver.find_element(By.ID, 'message').text, 5)
+        if driver.execute_script('return getComputedStyle(document.getElementById("canvas")).visibility') != 'hidden':
+            raise AssertionError('the last picture stays on the page')
+    results.run('Esc ends the game and the page says so', test)
+
+
+if __name__ == '__main__':
+    sys.exit(main())
