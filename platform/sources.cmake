@@ -2,15 +2,18 @@
 set(KELMO_SDL_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/frame_log.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frame_pacer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/image_decode.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sdl_images.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sdl_input.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sdl_text.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sdl_window.cpp
 )
 if(WIN32)
-    list(APPEND KELMO_SDL_SOURCES ${CMAKE_CURRENT_LIST_DIR}/single_instance_windows.cpp)
+    list(APPEND KELMO_SDL_SOURCES ${CMAKE_CURRENT_LIST_DIR}/single_instance_windows.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/regular_file_windows.cpp)
 else()
-    list(APPEND KELMO_SDL_SOURCES ${CMAKE_CURRENT_LIST_DIR}/single_instance_posix.cpp)
+    list(APPEND KELMO_SDL_SOURCES ${CMAKE_CURRENT_LIST_DIR}/single_instance_posix.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/regular_file_posix.cpp)
 endif()
 
 # Where an installed game keeps its font; a game run from its own folder finds the font
