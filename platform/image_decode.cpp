@@ -109,7 +109,7 @@ ImageHeader Images_ReadHeader(const unsigned char* data, std::size_t length)
         header = BmpHeader(data, length);
     }
     if (header.width < 1 || header.height < 1 || header.width > Images_MaxWidth
-        || header.height > Images_MaxHeight) {
+        || header.height > Images_MaxHeight || header.width * header.height > Images_MaxPixels) {
         return Refused;
     }
     return header;

@@ -7,12 +7,15 @@
 #include <cstddef>
 
 // The game's largest picture is the 640 x 480 screen. Anything declared larger than twice
-// the screen each way is refused before decoding, and so is a file larger than the
-// largest uncompressed picture of that size: together they bound what one image file can
-// cost in memory and in start-up time, whatever its header says or its data holds.
+// the screen's area, or wider or taller than twice its side, is refused before decoding,
+// and so is a file larger than the largest uncompressed picture of that size: together
+// they bound what an image file can cost in memory and in start-up time, whatever its
+// header says or its data holds (a picture at the caps costs about 10 MB while it loads
+// and 5 MB after).
 constexpr long Images_MaxWidth = 2 * 640;
 constexpr long Images_MaxHeight = 2 * 480;
-constexpr std::size_t Images_MaxFileBytes = 5 * 1024 * 1024;
+constexpr long Images_MaxPixels = 2 * 640 * 480;
+constexpr std::size_t Images_MaxFileBytes = Images_MaxPixels * 4 + 64 * 1024;
 
 enum class ImageFormat { Unknown, Bmp, Png };
 

@@ -154,16 +154,17 @@ TEST_F(ImagesTest, BadFilesGiveMinusOne)
     // Just past the caps, and a depth the game does not load.
     WriteFile(folder.File("wider.png"), PngDeclaring(1281, 16));
     WriteFile(folder.File("taller.bmp"), BmpDeclaring(16, -961));
+    WriteFile(folder.File("larger.png"), PngDeclaring(1280, 481));
     std::vector<unsigned char> deep = PngDeclaring(16, 16);
     deep[24] = 16;
     WriteFile(folder.File("deep.png"), deep);
     // A good picture padded past the file cap.
     std::vector<unsigned char> padded = good;
-    padded.resize(6 * 1024 * 1024);
+    padded.resize(3 * 1024 * 1024);
     WriteFile(folder.File("padded.png"), padded);
     std::vector<std::string> names = {"missing.png", "truncated.png", "corrupt.png", "empty.png", "huge.png",
         "wide.png", "zero.png", "huge.bmp", "negative.bmp", "headeronly.bmp", "text.bmp", "bm.bmp", "wider.png",
-        "taller.bmp", "deep.png", "padded.png"};
+        "taller.bmp", "larger.png", "deep.png", "padded.png"};
 #ifndef _WIN32
     // Not regular files: each fails at once, a FIFO with no writer included.
     ASSERT_EQ(mkfifo(folder.File("fifo.png").c_str(), 0600), 0);
@@ -188,8 +189,8 @@ TEST_F(ImagesTest, BadFilesGiveMinusOne)
 
 TEST_F(ImagesTest, LargestAllowedPictureLoads)
 {
-    SavePng(MakeSurface(1280, 960, Noise), folder.File("largest.png"));
-    SaveBmp(MakeSurface(1280, 960, Noise), folder.File("largest.bmp"));
+    SavePng(MakeSurface(1280, 480, Noise), folder.File("largest.png"));
+    SaveBmp(MakeSurface(640, 960, Noise), folder.File("largest.bmp"));
     for (const char* name : {"largest.png", "largest.bmp"}) {
         SCOPED_TRACE(name);
         EXPECT_GE(Kit_LoadImage(folder.File(name).c_str()), 0);
