@@ -40,6 +40,29 @@ bool PngDepthFits(unsigned colorType, unsigned depth)
     }
 }
 
+// Every chunk must lie whole inside the file, up to IEND or the end of the file. The
+// decoders trust a chunk's declared length: stb_image allocates it before reading, and
+// SDL_image's reader for libpng does not stop at the end of the data, so libpng would
+// checksum gigabytes that are not there.
+bool PngChunksFit(const unsigned char* data, std::size_t length)
+{
+    std::size_t at = 8;
+    while (at < length) {
+        if (length - at < 12) {
+            return false;
+        }
+        const std::uint32_t size = BigEndian32(data + at);
+        if (size > length - at - 12) {
+            return false;
+        }
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) {
+            return true;
+        }
+        at += 12 + std::size_t(size);
+    }
+    return true;
+}
+
 ImageHeader PngHeader(const unsigned char* head, std::size_t length)
 {
     static const unsigned char Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -51,7 +74,8 @@ ImageHeader PngHeader(const unsigned char* head, std::size_t length)
     }
     const std::uint32_t width = BigEndian32(head + 16);
     const std::uint32_t height = BigEndian32(head + 20);
-    if (!PngDepthFits(head[25], head[24]) || head[26] != 0 || head[27] != 0 || head[28] > 1) {
+    if (!PngDepthFits(head[25], head[24]) || head[26] != 0 || head[27] != 0 || head[28] > 1
+        || !PngChunksFit(head, length)) {
         return Refused;
     }
     return ImageHeader{ImageFormat::Png, static_cast<long>(width), static_cast<long>(height)};

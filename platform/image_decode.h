@@ -25,9 +25,10 @@ struct ImageHeader {
     long height;
 };
 
-// Reads the format and the declared size from the file's first bytes. Unknown for a file
-// that is neither, or whose header is malformed or declares what the game does not load
-// (16 bits a channel, odd BMP compressions, a size beyond the caps).
+// Reads the format and the declared size of a whole file held in memory. Unknown for a
+// file that is neither, or whose header is malformed or declares what the game does not
+// load (16 bits a channel, odd BMP compressions, a size beyond the caps), or a PNG whose
+// chunks do not fit in the file.
 ImageHeader Images_ReadHeader(const unsigned char* data, std::size_t length);
 
 // Decodes a whole file held in memory; nullptr for anything unusable. The caller frees the

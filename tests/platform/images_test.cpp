@@ -158,13 +158,18 @@ TEST_F(ImagesTest, BadFilesGiveMinusOne)
     std::vector<unsigned char> deep = PngDeclaring(16, 16);
     deep[24] = 16;
     WriteFile(folder.File("deep.png"), deep);
+    // A chunk that claims more bytes than the file holds: decoders trust the length.
+    std::vector<unsigned char> overlong = PngDeclaring(16, 16);
+    const std::vector<unsigned char> claim{0x7f, 0xff, 0xff, 0xf0, 't', 'E', 'X', 't', 'k', 0, 'v'};
+    overlong.insert(overlong.begin() + 33, claim.begin(), claim.end());
+    WriteFile(folder.File("overlong.png"), overlong);
     // A good picture padded past the file cap.
     std::vector<unsigned char> padded = good;
     padded.resize(3 * 1024 * 1024);
     WriteFile(folder.File("padded.png"), padded);
     std::vector<std::string> names = {"missing.png", "truncated.png", "corrupt.png", "empty.png", "huge.png",
         "wide.png", "zero.png", "huge.bmp", "negative.bmp", "headeronly.bmp", "text.bmp", "bm.bmp", "wider.png",
-        "taller.bmp", "larger.png", "deep.png", "padded.png"};
+        "taller.bmp", "larger.png", "deep.png", "overlong.png", "padded.png"};
 #ifndef _WIN32
     // Not regular files: each fails at once, a FIFO with no writer included.
     ASSERT_EQ(mkfifo(folder.File("fifo.png").c_str(), 0600), 0);
