@@ -11,7 +11,7 @@
 # program and the window tests' helper). Each case runs RUNS times (default 5); the median
 # is shown in ms.
 set -u
-bench_build=$1
+bench_build=$(cd "$1" && pwd)
 runs=${2:-5}
 kelmo=$bench_build/kelmo
 bare=$bench_build/bench/kelmo_bare_first_frame
