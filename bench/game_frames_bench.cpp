@@ -1,12 +1,12 @@
 // Whole play through the scripted kit: how many game frames a second, and how many heap
 // allocations a frame once the game runs.
 #include "bench/alloc_counter.h"
-#include "main/frame_body.h"
+#include "main/scenes.h"
 #include "main/scene_state.h"
 #include "model/blocks_game.h"
 #include "platform/kit.h"
 #include "tests/support/game_fixture.h"
-#include "tests/support/scripted_kit.h"
+#include "platform/scripted/scripted_kit.h"
 
 #include <benchmark/benchmark.h>
 

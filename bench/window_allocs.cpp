@@ -9,7 +9,7 @@
 #include "bench/alloc_counter.h"
 #include "bench/libc_alloc_counter.h"
 #include "bench/sdl_alloc_counter.h"
-#include "main/frame_body.h"
+#include "main/scenes.h"
 #include "main/scene_state.h"
 #include "model/blocks_game.h"
 #include "platform/kit.h"

@@ -1,7 +1,6 @@
 #include "display/field_display.h"
 
-#include "main/images.h"
-#include "main/scene_state.h"
+#include "display/images.h"
 #include "model/blocks_game.h"
 #include "model/grids.h"
 #include "platform/kit.h"
@@ -77,11 +76,11 @@ void DrawGameOver(const BlocksGame& game)
     Kit_DrawText(190, 420, game.TextColor, "Push Z Key TO RESULT");
 }
 
-void DrawFieldDisplay(const BlocksGame& game)
+void DrawFieldDisplay(const BlocksGame& game, bool gameOverShown)
 {
     ComposeFields(game);
     Kit_DrawImage(224, 80, Image_FieldFrame);
-    if (Flag_GameOverShown) {
+    if (gameOverShown) {
         DrawGameOver(game);
     } else {
         DrawBlocksField();

@@ -9,5 +9,6 @@ void DrawBlocksField();
 void DrawLandedField();
 void DrawNext(const BlocksGame& game);
 void DrawGameOver(const BlocksGame& game);
-// The whole game screen of one frame, in drawing order.
-void DrawFieldDisplay(const BlocksGame& game);
+// The whole game screen of one frame, in drawing order; the game-over overlay replaces the
+// grids once the game-over screen shows.
+void DrawFieldDisplay(const BlocksGame& game, bool gameOverShown);

@@ -1,6 +1,6 @@
 #include "main/frame_loop.h"
 
-#include "main/frame_body.h"
+#include "main/scenes.h"
 #include "model/blocks_game.h"
 #include "platform/kit.h"
 

@@ -10,3 +10,6 @@ extern bool Flag_AssetError;    // an essential image is missing; the title cann
 extern bool DebugMode;          // the build's debug switch
 extern int Color_White;
 extern int Color_Title;
+
+// Every variable above back to its value at start-up.
+void SceneState_Reset();

@@ -1,6 +1,5 @@
 #include "model/blocks_game.h"
 
-#include "main/images.h"
 #include "model/grids.h"
 #include "platform/kit.h"
 
@@ -52,7 +51,6 @@ void BlocksGame_Create(BlocksGame& game)
     game.Counter_PushOneMove = 0;
     game.Flag_TileLoadError = false;
     game.Flag_FrameLoadError = false;
-    Images_LoadRecordImages(game);
 }
 
 void BlocksGame_ResetForTitle(BlocksGame& game)

@@ -19,6 +19,24 @@ void Grid_Clear(int grid[Grid_Rows][Grid_Columns])
             grid[r][c] = Cell_Empty;
 }
 
+void Grids_Reset()
+{
+    Grid_Clear(Field);
+    Grid_Clear(Field_Hit);
+    Grid_Clear(Field_DrawLanded);
+    Grid_Clear(Field_DrawBlocks);
+    for (int i = 0; i < Shape_Size; ++i)
+        for (int j = 0; j < Shape_Size; ++j) {
+            Blocks_Now[i][j] = Cell_Empty;
+            Blocks_Spin[i][j] = Cell_Empty;
+            Blocks_Preview[i][j] = Cell_Empty;
+        }
+    for (int k = 0; k < RotationSet_Size; ++k) {
+        BlockSet_Now[k] = Cell_Empty;
+        BlockSet_Next[k] = Cell_Empty;
+    }
+}
+
 void Shape_FromSet(int shape[Shape_Size][Shape_Size], const int set[RotationSet_Size], int rotation)
 {
     for (int i = 0; i < Shape_Size; ++i)

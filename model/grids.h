@@ -27,5 +27,7 @@ extern int BlockSet_Now[RotationSet_Size];            // rotations of the active
 extern int BlockSet_Next[RotationSet_Size];           // rotations of the first queued block
 
 void Grid_Clear(int grid[Grid_Rows][Grid_Columns]);
+// Every grid, shape and rotation set above back to zero, as at start-up.
+void Grids_Reset();
 // shape = rotation `rotation` of `set`.
 void Shape_FromSet(int shape[Shape_Size][Shape_Size], const int set[RotationSet_Size], int rotation);

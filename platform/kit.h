@@ -3,7 +3,7 @@
 // The game code (main/, model/, rules/, display/) calls only these functions and never
 // includes a system header. The shipped program links the SDL2 implementation
 // (platform/sdl_*.cpp); tests and kelmo-replay link a scripted implementation
-// (tests/support/scripted_kit.cpp) that feeds pad states and records draws.
+// (platform/scripted/) that feeds pad states and records draws.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +26,8 @@ enum : int {
     Pad_Space = 0x2000,
 };
 
-// Opens the 640 x 480 window (windowed, not resizable, titled "Kelmo") with its renderer
+// Opens the window (titled "Kelmo", resizable; F11 and Alt+Enter toggle fullscreen) in which
+// the game's 640 x 480 picture is shown at the largest whole multiple that fits, with its renderer
 // and the text atlas, after making sure no other copy runs. -1 on any failure.
 int Kit_Start();
 // Releases the renderer, the window and the instance lock. Safe to call after a failed start.
@@ -36,7 +37,9 @@ void Kit_End();
 // While the window has no focus or is minimised it waits, idle, until focus returns or the
 // window is closed.
 int Kit_Pump();
-// Shows the back buffer and holds the game to 60 frames a second. 0, or -1 once closed.
+// Shows the back buffer at once, then waits until the next frame is due (60 a second) and
+// takes the events that came meanwhile, so the frame drawn next sees the freshest input and
+// reaches the screen at the next present. 0, or -1 once closed.
 int Kit_Present();
 // Fills the back buffer with black. 0 on success.
 int Kit_Clear();

@@ -18,6 +18,9 @@ struct Image {
 };
 
 SDL_Texture* textures[MaxTextures];
+// The pixels of each texture, kept for the run: a renderer that loses its textures gets
+// them again from here.
+SDL_Surface* pixels[MaxTextures];
 int textureCount = 0;
 Image images[MaxImages];
 int imageCount = 0;
@@ -36,6 +39,15 @@ void ToSystemPath(const char* name, char* path, size_t size)
     path[i] = '\0';
 }
 
+SDL_Texture* MakeTexture(SDL_Renderer* renderer, SDL_Surface* opaque)
+{
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, opaque);
+    if (texture != nullptr) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    }
+    return texture;
+}
+
 // Turns a decoded surface into an opaque texture: colour key and alpha are dropped, so
 // every pixel is copied as it is.
 int AddTexture(SDL_Surface* surface)
@@ -49,13 +61,13 @@ int AddTexture(SDL_Surface* surface)
     if (opaque == nullptr) {
         return -1;
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(Sdl_Renderer, opaque);
-    SDL_FreeSurface(opaque);
+    SDL_Texture* texture = MakeTexture(Sdl_Renderer, opaque);
     if (texture == nullptr) {
+        SDL_FreeSurface(opaque);
         return -1;
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     textures[textureCount] = texture;
+    pixels[textureCount] = opaque;
     return textureCount++;
 }
 
@@ -79,10 +91,26 @@ SDL_Surface* Images_Decode(const char* path)
     return Images_DecodeMemory(contents.data(), contents.size());
 }
 
+void Images_Recreate(SDL_Renderer* renderer)
+{
+    for (int i = 0; i < textureCount; ++i) {
+        if (textures[i] != nullptr) {
+            SDL_DestroyTexture(textures[i]);
+        }
+        // A texture that cannot be made again draws nothing rather than something stale.
+        textures[i] = MakeTexture(renderer, pixels[i]);
+    }
+}
+
 void Images_Release()
 {
     for (int i = 0; i < textureCount; ++i) {
-        SDL_DestroyTexture(textures[i]);
+        if (textures[i] != nullptr) {
+            SDL_DestroyTexture(textures[i]);
+        }
+        SDL_FreeSurface(pixels[i]);
+        textures[i] = nullptr;
+        pixels[i] = nullptr;
     }
     textureCount = 0;
     imageCount = 0;
@@ -138,6 +166,9 @@ void Kit_DrawImage(int x, int y, int handle)
         return;
     }
     const Image& image = images[handle];
+    if (textures[image.texture] == nullptr) {
+        return;
+    }
     const SDL_Rect target{x, y, image.source.w, image.source.h};
     SDL_RenderCopy(Sdl_Renderer, textures[image.texture], &image.source, &target);
 }

@@ -6,5 +6,7 @@
 // Decodes a BMP or PNG file after checking its header; nullptr for anything unusable,
 // including anything that is not a regular file. The caller frees the surface.
 SDL_Surface* Images_Decode(const char* path);
+// Makes every texture again from its kept pixels, after the renderer lost them.
+void Images_Recreate(SDL_Renderer* renderer);
 // Destroys every texture; all handles become invalid.
 void Images_Release();

@@ -36,6 +36,20 @@ struct Tint {
 
 Tint tints[TintCount];
 int nextTint = 0;
+// The atlas's pixels, kept for a renderer that loses its textures.
+SDL_Surface* atlasPixels = nullptr;
+
+SDL_Texture* MakeAtlasTexture(SDL_Renderer* renderer, int color)
+{
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, atlasPixels);
+    if (texture != nullptr) {
+        // Every atlas pixel is either fully opaque or fully clear, so blending gives the
+        // exact text colour with no fringe.
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(texture, Kit_ColorRed(color), Kit_ColorGreen(color), Kit_ColorBlue(color));
+    }
+    return texture;
+}
 
 SDL_Texture* TintFor(int color)
 {
@@ -94,19 +108,14 @@ bool BuildFromFont(SDL_Renderer* renderer, TTF_Font* font)
     for (char c = FirstGlyph; c <= LastGlyph && ok; ++c) {
         ok = PutGlyph(font, c, cells);
     }
+    atlasPixels = cells;
     for (Tint& tint : tints) {
         if (ok) {
-            tint.texture = SDL_CreateTextureFromSurface(renderer, cells);
             tint.color = Kit_Color(255, 255, 255);
+            tint.texture = MakeAtlasTexture(renderer, tint.color);
             ok = tint.texture != nullptr;
         }
-        if (ok) {
-            // Every atlas pixel is either fully opaque or fully clear, so blending gives
-            // the exact text colour with no fringe.
-            SDL_SetTextureBlendMode(tint.texture, SDL_BLENDMODE_BLEND);
-        }
     }
-    SDL_FreeSurface(cells);
     return ok;
 }
 
@@ -158,6 +167,19 @@ bool Text_Start(SDL_Renderer* renderer)
     return false;
 }
 
+void Text_Recreate(SDL_Renderer* renderer)
+{
+    if (atlasPixels == nullptr) {
+        return;
+    }
+    for (Tint& tint : tints) {
+        if (tint.texture != nullptr) {
+            SDL_DestroyTexture(tint.texture);
+            tint.texture = MakeAtlasTexture(renderer, tint.color);
+        }
+    }
+}
+
 void Text_Release()
 {
     for (Tint& tint : tints) {
@@ -167,6 +189,10 @@ void Text_Release()
         tint = Tint{nullptr, 0};
     }
     nextTint = 0;
+    if (atlasPixels != nullptr) {
+        SDL_FreeSurface(atlasPixels);
+        atlasPixels = nullptr;
+    }
 }
 
 void Kit_DrawText(int x, int y, int color, const char* text)

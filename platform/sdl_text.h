@@ -8,6 +8,8 @@ bool Text_Build(SDL_Renderer* renderer, const char* fontPath);
 // Looks for the shipped font beside the program, then in the installed data folder,
 // and builds the atlas from the first one that opens.
 bool Text_Start(SDL_Renderer* renderer);
+// Makes the atlas's textures again from its kept pixels, after the renderer lost them.
+void Text_Recreate(SDL_Renderer* renderer);
 void Text_Release();
 
 // Cell size and line advance of the game's text.

@@ -1,10 +1,10 @@
 #include "platform/sdl_window.h"
 
 #include "platform/frame_log.h"
-#include "platform/frame_pacer.h"
 #include "platform/kit.h"
 #include "platform/sdl_images.h"
 #include "platform/sdl_input.h"
+#include "platform/sdl_present.h"
 #include "platform/sdl_text.h"
 #include "platform/single_instance.h"
 
@@ -18,11 +18,13 @@ bool Sdl_Closed = false;
 
 namespace {
 
-constexpr int WindowWidth = 640;
-constexpr int WindowHeight = 480;
+constexpr int PictureWidth = 640;
+constexpr int PictureHeight = 480;
 // Longest single wait while the game stands still; it only bounds how long one call of
 // the wait may take, the pump keeps waiting until focus returns.
 constexpr int IdleWaitMs = 1000;
+// Room kept for the window's title bar and frame when choosing the opening size.
+constexpr int TitleBarAllowance = 64;
 
 bool sdlStarted = false;
 bool focused = true;
@@ -60,6 +62,28 @@ std::uint32_t MillisecondClock()
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
+void ToggleFullscreen()
+{
+    const bool fullscreen = (SDL_GetWindowFlags(Sdl_Window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (SDL_SetWindowFullscreen(Sdl_Window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        return;
+    }
+    // Nothing in the game uses the mouse; in fullscreen its pointer would only sit on the picture.
+    SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
+    Present_DisplayChanged();
+}
+
+// F11 and Alt+Enter belong to the window, not to the game: they set no pad bit.
+bool IsFullscreenKey(const SDL_KeyboardEvent& key)
+{
+    if (key.state != SDL_PRESSED || key.repeat != 0) {
+        return false;
+    }
+    const SDL_Scancode code = key.keysym.scancode;
+    return code == SDL_SCANCODE_F11
+        || ((code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0);
+}
+
 void HandleWindowEvent(const SDL_WindowEvent& window)
 {
     switch (window.event) {
@@ -81,6 +105,9 @@ void HandleWindowEvent(const SDL_WindowEvent& window)
     case SDL_WINDOWEVENT_CLOSE:
         Sdl_Closed = true;
         break;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        Present_DisplayChanged();
+        break;
     default:
         break;
     }
@@ -92,6 +119,13 @@ void HandleEvent(const SDL_Event& event)
         Sdl_Closed = true;
     } else if (event.type == SDL_WINDOWEVENT) {
         HandleWindowEvent(event.window);
+    } else if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
+        // The renderer lost its textures (a Direct3D device reset after a display-mode
+        // change, a driver reset, the lock screen): make them again from the kept pixels.
+        Images_Recreate(Sdl_Renderer);
+        Text_Recreate(Sdl_Renderer);
+    } else if (event.type == SDL_KEYDOWN && IsFullscreenKey(event.key)) {
+        ToggleFullscreen();
     } else {
         Input_HandleEvent(event);
     }
@@ -125,6 +159,11 @@ bool StartWindow()
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     // A game in a window must not switch off the desktop's compositor while it runs.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The picture is scaled by whole multiples to the display's real pixels: Windows must not
+    // stretch (and blur) the window behind the game's back on a high-DPI display.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    // Sharp pixels at every scale.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         return Fail("no display");
     }
@@ -136,11 +175,16 @@ bool StartWindow()
     // Without a controller subsystem the keyboard still works.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
-    Sdl_Window = SDL_CreateWindow("Kelmo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WindowWidth, WindowHeight,
-                                  SDL_WINDOW_SHOWN);
+    SDL_Rect usable{0, 0, PictureWidth, PictureHeight};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    const int scale = Window_StartScale(usable.w, usable.h);
+    Sdl_Window = SDL_CreateWindow("Kelmo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, PictureWidth * scale,
+                                  PictureHeight * scale,
+                                  SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (Sdl_Window == nullptr) {
         return Fail("cannot open the window");
     }
+    SDL_SetWindowMinimumSize(Sdl_Window, PictureWidth, PictureHeight);
     bool vsync = true;
     Sdl_Renderer = SDL_CreateRenderer(Sdl_Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (Sdl_Renderer == nullptr) {
@@ -150,6 +194,14 @@ bool StartWindow()
     if (Sdl_Renderer == nullptr) {
         return Fail("cannot draw in the window");
     }
+    // The game draws in its own 640 x 480; SDL scales every draw by the largest whole
+    // multiple that fits the renderer's output (real pixels, so high-DPI comes out sharp)
+    // and centres it on black. Scaling the draws costs far less than drawing into a
+    // 640 x 480 canvas and copying that to the window every frame.
+    if (SDL_RenderSetLogicalSize(Sdl_Renderer, PictureWidth, PictureHeight) != 0
+        || SDL_RenderSetIntegerScale(Sdl_Renderer, SDL_TRUE) != 0) {
+        return Fail("cannot scale the picture");
+    }
     SDL_ShowCursor(SDL_ENABLE);
     // The game reads keys, not typed text.
     SDL_StopTextInput();
@@ -158,7 +210,7 @@ bool StartWindow()
     }
     GrowDrawQueue();
     FrameLog_Start();
-    Pacer_Start(Sdl_Renderer, vsync);
+    Present_Start(Sdl_Renderer, vsync);
     return true;
 }
 
@@ -212,13 +264,27 @@ void Kit_End()
     SingleInstance_Release();
 }
 
-int Kit_Pump()
+int Window_StartScale(int usableWidth, int usableHeight)
 {
-    Input_BeginFrame();
+    const int across = usableWidth / PictureWidth;
+    const int down = (usableHeight - TitleBarAllowance) / PictureHeight;
+    const int scale = across < down ? across : down;
+    return scale < 1 ? 1 : scale;
+}
+
+void Window_PollEvents()
+{
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         HandleEvent(event);
     }
+}
+
+int Kit_Pump()
+{
+    Input_BeginFrame();
+    Window_PollEvents();
+    SDL_Event event;
     // In the background the game stands still: no frames, and a wait that sleeps in the
     // event queue rather than polling it.
     while (!Sdl_Closed && (!focused || minimised)) {

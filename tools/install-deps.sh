@@ -10,7 +10,8 @@ pkg_who=install-deps
 . "$(dirname "${BASH_SOURCE[0]}")/lib/packages.sh"
 
 run_packages=(cmake g++ make libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev)
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils libx11-dev python3)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils libx11-dev
+    openbox python3)
 
 case "${1:-run}" in
     run) wanted=("${run_packages[@]}") ;;

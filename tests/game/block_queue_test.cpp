@@ -1,5 +1,5 @@
 // Dealing: the first block, the four types in view, the preview, and what one seed deals.
-#include "main/frame_body.h"
+#include "main/scenes.h"
 #include "model/block_table.h"
 #include "model/blocks_game.h"
 #include "model/grids.h"

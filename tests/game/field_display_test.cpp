@@ -2,7 +2,7 @@
 #include "model/blocks_game.h"
 #include "model/grids.h"
 #include "tests/support/play_fixture.h"
-#include "tests/support/scripted_kit.h"
+#include "platform/scripted/scripted_kit.h"
 #include "platform/kit.h"
 
 #include <gtest/gtest.h>

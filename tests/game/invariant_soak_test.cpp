@@ -1,6 +1,6 @@
 // Whole games under many seeds and many kinds of input, with the game's invariants checked
 // after every frame.
-#include "main/frame_body.h"
+#include "main/scenes.h"
 #include "main/scene_state.h"
 #include "model/block_table.h"
 #include "model/blocks_game.h"
@@ -9,7 +9,7 @@
 #include "rules/row_clearing.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/play_fixture.h"
-#include "tests/support/scripted_kit.h"
+#include "platform/scripted/scripted_kit.h"
 
 #include <gtest/gtest.h>
 

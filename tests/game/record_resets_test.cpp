@@ -1,11 +1,11 @@
 // The three resets of the game record: which fields each one sets and which it leaves.
-#include "main/frame_body.h"
-#include "main/images.h"
+#include "main/scenes.h"
+#include "display/images.h"
 #include "model/blocks_game.h"
 #include "model/grids.h"
 #include "platform/kit.h"
 #include "tests/support/game_fixture.h"
-#include "tests/support/scripted_kit.h"
+#include "platform/scripted/scripted_kit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Scenes, start-up and the frame loop on the scripted kit.
-#include "main/frame_body.h"
+#include "main/scenes.h"
 #include "main/frame_loop.h"
 #include "main/scene_state.h"
 #include "model/blocks_game.h"
 #include "platform/kit.h"
 #include "tests/support/game_fixture.h"
-#include "tests/support/scripted_kit.h"
+#include "platform/scripted/scripted_kit.h"
 
 #include <gtest/gtest.h>
 

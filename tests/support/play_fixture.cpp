@@ -1,12 +1,12 @@
 #include "tests/support/play_fixture.h"
 
-#include "main/frame_body.h"
+#include "main/scenes.h"
 #include "model/block_table.h"
 #include "model/blocks_game.h"
 #include "model/grids.h"
 #include "platform/kit.h"
 #include "tests/support/game_fixture.h"
-#include "tests/support/scripted_kit.h"
+#include "platform/scripted/scripted_kit.h"
 
 void Play_StartGame(BlocksGame& game, std::uint32_t seed)
 {

@@ -35,14 +35,18 @@ cmake --build "$build/targets" -j "${KELMO_JOBS:-2}" >"$build/logs/build.log" 2>
 # that piles up across runs: the fuzzer with its sanitizers and corpus takes about
 # 70-120 MB of its own.
 limits=(-malloc_limit_mb=32 -rss_limit_mb=256 -timeout=2)
-export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:detect_leaks=1:abort_on_error=1}
+# A small quarantine, so the RSS limit sees memory held, not memory freed and parked.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}:quarantine_size_mb=16"
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 failed=0
 for target in "${targets[@]}"; do
     case $target in
-    fuzz_image_*) seeds=("$repo/tests/fuzz/seeds/image" "$repo/Bitmap") max_len=65536 ;;
-    fuzz_pad_line) seeds=("$repo/tests/fuzz/seeds/pad_line") max_len=4096 ;;
+    # The decoders complain on stderr about every broken file: a line a run, gigabytes in
+    # an hour. The fuzzer's own reports still show; run the target on a saved input to see
+    # what the decoders said about it.
+    fuzz_image_*) seeds=("$repo/tests/fuzz/seeds/image" "$repo/Bitmap") max_len=65536 quiet=-close_fd_mask=2 ;;
+    fuzz_pad_line) seeds=("$repo/tests/fuzz/seeds/pad_line") max_len=4096 quiet= ;;
     *) echo "fuzz: unknown target $target" >&2; exit 2 ;;
     esac
     corpus=$build/corpus/$target
@@ -50,7 +54,7 @@ for target in "${targets[@]}"; do
     mkdir -p "$corpus" "$findings"
     echo "fuzz: $target for $seconds s" >&2
     status=0
-    "$build/targets/$target" "${limits[@]}" -max_len=$max_len -max_total_time="$seconds" \
+    "$build/targets/$target" "${limits[@]}" -max_len=$max_len -max_total_time="$seconds" $quiet \
         -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" \
         >"$build/logs/$target.log" 2>&1 || status=$?
     # The last status line: "#RUNS DONE cov: N ft: N corp: N/Nb ... exec/s: N rss: NMb".

@@ -42,6 +42,10 @@ cleanup() {
         kill -KILL "$pid" 2>/dev/null
     done
     stop_more
+    if [ -n "$wm_pid" ]; then
+        kill -TERM "$wm_pid" 2>/dev/null
+        wait "$wm_pid" 2>/dev/null
+    fi
     if [ -n "$xvfb_pid" ]; then
         kill -TERM "$xvfb_pid" 2>/dev/null
         wait "$xvfb_pid" 2>/dev/null
@@ -52,7 +56,7 @@ trap cleanup EXIT
 
 require_tools() {
     local tool
-    for tool in Xvfb xdotool xdpyinfo import convert compare; do
+    for tool in Xvfb xdotool xdpyinfo xwininfo xprop import convert compare; do
         command -v "$tool" >/dev/null || fail "$tool is missing (packages xvfb, xdotool, x11-utils, imagemagick)"
     done
 }
@@ -66,7 +70,7 @@ start_xvfb() {
     mkdir -m 700 "$work/runtime"
     export XDG_RUNTIME_DIR="$work/runtime"
     unset SDL_VIDEODRIVER WAYLAND_DISPLAY KELMO_FRAME_LOG
-    Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 9 -screen 0 "${1:-1024x768x24}" -nolisten tcp -noreset 9>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     local i
     for i in $(seq 100); do
@@ -94,9 +98,11 @@ start_game() {
     game_pids+=("$game_pid")
 }
 
-# find_window PID: the game's window id to $window, its position to $window_x/$window_y.
+# find_window PID [WxH|any]: the game's window id to $window, its position to
+# $window_x/$window_y and its size to $window_width/$window_height. The window must be
+# 640x480 unless another size, or any, is named.
 find_window() {
-    local pid=$1 i
+    local pid=$1 size=${2:-640x480} i
     window=
     for i in $(seq "${window_tries:-100}"); do
         window=$(xdotool search --pid "$pid" "${window_search[@]}" 2>/dev/null | head -n1)
@@ -111,13 +117,59 @@ find_window() {
     eval "$(xdotool getwindowgeometry --shell "$window")"
     window_x=$X
     window_y=$Y
-    [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 480 ] || fail "window is ${WIDTH}x$HEIGHT, not 640x480"
+    window_width=$WIDTH
+    window_height=$HEIGHT
+    [ "$size" = any ] || [ "${WIDTH}x$HEIGHT" = "$size" ] || fail "window is ${WIDTH}x$HEIGHT, not $size"
 }
 
-# Takes a screenshot of the game window into $work/window.png.
+# window_geometry: the window's absolute position and size now, to $window_x, $window_y,
+# $window_width and $window_height (xwininfo is right under a reparenting window manager too).
+window_geometry() {
+    local info
+    info=$(xwininfo -id "$window" 2>/dev/null) || fail "window $window is gone"
+    window_x=$(awk -F: '/Absolute upper-left X/ { print $2 + 0 }' <<<"$info")
+    window_y=$(awk -F: '/Absolute upper-left Y/ { print $2 + 0 }' <<<"$info")
+    window_width=$(awk -F: '/^ *Width/ { print $2 + 0 }' <<<"$info")
+    window_height=$(awk -F: '/^ *Height/ { print $2 + 0 }' <<<"$info")
+}
+
+# picture_fit W H: the game's picture in a W x H window: the largest whole multiple of
+# 640 x 480 that fits (never below 1), centred. Sets $picture_scale, $picture_x, $picture_y.
+picture_fit() {
+    local across=$(($1 / 640)) down=$(($2 / 480))
+    picture_scale=$((across < down ? across : down))
+    [ "$picture_scale" -ge 1 ] || picture_scale=1
+    picture_x=$((($1 - 640 * picture_scale) / 2))
+    picture_y=$((($2 - 480 * picture_scale) / 2))
+}
+
+# Takes a screenshot of the game window: the whole window into $work/whole.png, and the
+# game's 640 x 480 picture, sampled back to 1x from whatever whole multiple the window
+# shows it at, into $work/window.png.
 shoot() {
+    window_geometry
+    picture_fit "$window_width" "$window_height"
     import -window root "$work/screen.png" || fail "screenshot failed"
-    convert "$work/screen.png" -crop "640x480+$window_x+$window_y" +repage "$work/window.png"
+    convert "$work/screen.png" -crop "${window_width}x$window_height+$window_x+$window_y" +repage "$work/whole.png"
+    convert "$work/whole.png" -crop "$((640 * picture_scale))x$((480 * picture_scale))+$picture_x+$picture_y" +repage \
+        -sample 640x480\! "$work/window.png"
+}
+
+# start_wm: a light window manager (openbox) on our display, for what only a window manager
+# does: fullscreen, maximising. Stopped with the display.
+wm_pid=
+start_wm() {
+    command -v openbox >/dev/null || fail "openbox is missing (package openbox)"
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    local i
+    for i in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        kill -0 "$wm_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    cat "$work/openbox.log" >&2
+    fail "openbox did not start"
 }
 
 # keep_shot NAME: with KELMO_WINDOW_SHOTS naming a folder, keeps the last shot there as

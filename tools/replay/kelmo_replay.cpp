@@ -2,10 +2,10 @@
 // and prints each frame as a line of JSON.
 //
 //   kelmo-replay [--seed N] [--missing NAME]... < pads.txt
-#include "main/frame_body.h"
+#include "main/scenes.h"
 #include "model/blocks_game.h"
 #include "platform/kit.h"
-#include "tests/support/scripted_kit.h"
+#include "platform/scripted/scripted_kit.h"
 #include "tools/replay/pad_line.h"
 #include "tools/replay/trace_json.h"
 

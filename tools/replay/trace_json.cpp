@@ -4,7 +4,7 @@
 #include "model/blocks_game.h"
 #include "model/grids.h"
 #include "platform/kit.h"
-#include "tests/support/scripted_kit.h"
+#include "platform/scripted/scripted_kit.h"
 
 namespace {
 

@@ -110,7 +110,8 @@ cp "$licenses/mingw-w64/debian-copyright" "$package/licenses/mingw-w64-runtime.t
 sed 's/$/\r/' >"$package/README.txt" <<EOF
 Kelmo $version for Windows (64-bit)
 
-A falling-block puzzle game in one 640 x 480 window.
+A falling-block puzzle game. The window can be resized, maximised or made
+fullscreen (F11 or Alt+Enter); the picture is scaled by whole multiples, sharp.
 
 Play: double-click kelmo.exe. Keep the files of this folder together: the game
 needs the three SDL DLLs, Bitmap\ and fonts\ beside it. Only one copy runs at a
@@ -122,6 +123,7 @@ Keys:
   Z              turn; start the game; leave the game-over screen
   X              turn the other way
   Esc            quit, at any moment
+  F11, Alt+Enter fullscreen, and back to the window
 A game controller works too (D-pad or left stick, A and B to turn).
 
 Licences, in licenses\:

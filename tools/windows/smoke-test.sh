@@ -97,6 +97,20 @@ wine_up "${KELMO_WINEPREFIX:-$(dirname "$(dirname "$folder")")/wineprefix}" || f
 start_at_title
 keep_shot title
 pass "the title is shown"
+
+# title_in W H: the last shot is of a W x H window that shows the title.
+title_in() { [ "${window_width}x$window_height" = "$1x$2" ] && title_shown; }
+xdotool windowsize "$window" 800 600 || fail "could not resize the window"
+wait_for "the title in the 800 x 600 window" title_in 800 600
+[ "$picture_scale $picture_x $picture_y" = "1 80 60" ] ||
+    fail "picture at ${picture_scale}x ($picture_x, $picture_y) in the 800 x 600 window"
+pass "a resized window shows the picture centred"
+xdotool key F11
+wait_for "fullscreen" title_in 1024 768
+keep_shot fullscreen
+xdotool key F11
+wait_for "the window again" title_in 800 600
+pass "F11 enters fullscreen and leaves it"
 # Keys are held for a few frames, as a player presses them: a bare tap can be lost under Wine.
 hold z 0.2
 wait_for "the title to go" title_gone

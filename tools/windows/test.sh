@@ -29,13 +29,13 @@ trap wine_down EXIT
 # A folder configured before Wine was installed (build.sh installs it now, older folders
 # may lack it) has no emulator for CTest and the traces: configure it again with one.
 wine_find || { echo "test: wine64 is missing after installing it; cannot run the Windows tests" >&2; exit 2; }
-emulator=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$build/CMakeCache.txt")
-if [[ $emulator != "$wine64" ]]; then
+# The traces name their emulator when the folder is configured.
+runs_under_wine() { grep -qF -- "-DEMULATOR=$wine64" "$build/tests/traces/CTestTestfile.cmake" 2>/dev/null; }
+if ! runs_under_wine; then
     echo "test: $build was configured without Wine; configuring it again with $wine64"
     cmake -S "$repo" -B "$build" -DCMAKE_CROSSCOMPILING_EMULATOR="$wine64" >/dev/null
     cmake --build "$build" -j "${KELMO_JOBS:-2}" >/dev/null
-    emulator=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$build/CMakeCache.txt")
-    [[ $emulator == "$wine64" ]] ||
+    runs_under_wine ||
         { echo "test: $build still has no Wine emulator after configuring it again; build it anew with tools/windows/build.sh" >&2; exit 2; }
 fi
 
@@ -47,7 +47,8 @@ wine_up "$KELMO_WINEPREFIX"
 echo "Wine up in $((SECONDS - t1)) s ($KELMO_WINEPREFIX)"
 (cd "$build" && ctest --output-on-failure -j "${KELMO_JOBS:-2}" --timeout 120)
 # Shows that the traces ran the Windows program, under Wine.
-(cd "$build" && ctest -R '^trace\.clears$' -V --timeout 120) | grep -m1 'running .* under ' ||
+trace_run=$(cd "$build" && ctest -R '^trace\.clears$' -V --timeout 120 2>&1) || true
+grep 'running .* under ' <<<"$trace_run" ||
     { echo "test: the replay traces did not run under Wine" >&2; exit 1; }
 wine_down
 echo "Unit tests under Wine took $((SECONDS - t1)) s"

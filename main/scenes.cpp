@@ -1,7 +1,7 @@
-#include "main/frame_body.h"
+#include "main/scenes.h"
 
 #include "display/field_display.h"
-#include "main/images.h"
+#include "display/images.h"
 #include "main/scene_state.h"
 #include "model/blocks_game.h"
 #include "model/grids.h"
@@ -56,7 +56,7 @@ void GameScene(BlocksGame& game)
     CheckRows(game);
     CollapseRows(game);
     AfterLockMarks(game);
-    DrawFieldDisplay(game);
+    DrawFieldDisplay(game, Flag_GameOverShown);
     if (LoneZ() && Flag_GameOverShown) {
         FinalScore = game.Score;
         Scene = Scene_Result;
@@ -86,11 +86,14 @@ void Game_StartUp(BlocksGame& game)
     Color_Title = Kit_Color(255, 200, 0);
     Images_LoadResult();
     BlocksGame_Create(game);
+    Images_LoadRecordImages(game);
+    // Settled once, where the loads happen: nothing clears the record's load flags later.
+    Flag_AssetError = game.Flag_TileLoadError || game.Flag_FrameLoadError;
 }
 
 void Game_FrameBody(BlocksGame& game)
 {
-    Images_DrawFailureLines(game);
+    Images_DrawFailureLines(game, Color_White);
     switch (Scene) {
     case Scene_Title:
         TitleScene(game);
@@ -104,4 +107,11 @@ void Game_FrameBody(BlocksGame& game)
     }
     if (DebugMode)
         Kit_DrawText(553, 0, Color_White, "DebugMode");
+}
+
+void Game_ResetModuleState()
+{
+    SceneState_Reset();
+    Images_Reset();
+    Grids_Reset();
 }

@@ -13,7 +13,10 @@ extern int Image_BlockOver;
 
 // Before the record exists; a failure is not reported.
 void Images_LoadResult();
-// The four images of the record's game; sets the record's flags for the two essential ones.
+// The four images of the record's game, straight after the record is created; sets the
+// record's flags for the two essential ones.
 void Images_LoadRecordImages(BlocksGame& game);
-// The lines that tell the player an essential image is missing. Sets Flag_AssetError.
-void Images_DrawFailureLines(const BlocksGame& game);
+// The lines that tell the player an essential image is missing.
+void Images_DrawFailureLines(const BlocksGame& game, int color);
+// Every handle back to its value at start-up (0, not the -1 of a failed load).
+void Images_Reset();

@@ -1,6 +1,5 @@
-#include "main/images.h"
+#include "display/images.h"
 
-#include "main/scene_state.h"
 #include "model/blocks_game.h"
 #include "platform/kit.h"
 
@@ -26,14 +25,22 @@ void Images_LoadRecordImages(BlocksGame& game)
     Image_BlockOver = Kit_LoadImage("Bitmap\\tetblockover.bmp");
 }
 
-void Images_DrawFailureLines(const BlocksGame& game)
+void Images_DrawFailureLines(const BlocksGame& game, int color)
 {
     if (game.Flag_TileLoadError)
-        Kit_DrawFormat(0, 32, Color_White,
+        Kit_DrawFormat(0, 32, color,
             "Error!! BitmapReadError!! NotFound=>Bitmap\\tetblock.bmp\nPlease push Esc key!!");
     if (game.Flag_FrameLoadError)
-        Kit_DrawFormat(0, 64, Color_White,
+        Kit_DrawFormat(0, 64, color,
             "Error!! BitmapReadError!! NotFound=>Bitmap\\FieldFrame.png\nPlease push Esc key!!");
-    if (game.Flag_TileLoadError || game.Flag_FrameLoadError)
-        Flag_AssetError = true;
+}
+
+void Images_Reset()
+{
+    Image_Result = 0;
+    for (int& tile : Image_Tiles)
+        tile = 0;
+    Image_FieldFrame = 0;
+    Image_GameOver = 0;
+    Image_BlockOver = 0;
 }

@@ -7,3 +7,7 @@ struct BlocksGame;
 void Game_StartUp(BlocksGame& game);
 // Everything one frame does after the kit's pump, present, clear and Esc test.
 void Game_FrameBody(BlocksGame& game);
+
+// Every module-level variable of the game (scene state, image handles, grids and shapes)
+// back to its value at start-up. A new module-level variable belongs in its module's reset.
+void Game_ResetModuleState();

@@ -1,4 +1,4 @@
-#include "tests/support/scripted_kit.h"
+#include "platform/scripted/scripted_kit.h"
 
 #include "platform/kit.h"
 

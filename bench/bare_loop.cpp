@@ -1,0 +1,265 @@
+// The floor the game is measured against: a bare SDL2 loop with the game's pacing and a
+// picture like the game's, and nothing else.
+//
+//   kelmo_bare_loop [--tiles N] [--glyphs N] [--size WxH] [--vsync]
+//
+// KELMO_BARE_TILES and KELMO_BARE_GLYPHS in the environment stand for --tiles and --glyphs.
+//
+// Each pass polls the events, draws, presents and sleeps to the next 60 Hz deadline on
+// SDL_GetPerformanceCounter, the last stretch spun as the game's timer pacer does. Vsync is
+// off (as the game turns it off under Xvfb) unless --vsync is given.
+//
+// The picture is drawn in 640 x 480 coordinates and scaled with SDL's logical size and
+// integer scale: a 192 x 336 frame image at (224, 80), N 16 x 16 tile copies from one tile
+// strip (40 by default) inside the well, and N 8 x 16 glyph copies from a blended atlas (11
+// by default, "NEXT" and "SCORE 0" in the game). Every key press (not a repeat) toggles a
+// 64 x 64 square inside the well, so a latency probe watching the well sees it at once.
+// F11 and Alt+Enter toggle desktop fullscreen; Esc or closing the window ends the loop.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+constexpr int PictureWidth = 640;
+constexpr int PictureHeight = 480;
+constexpr int WellLeft = 240;
+constexpr int WellTop = 64;
+constexpr int WellColumns = 10;
+constexpr int WellRows = 21;
+constexpr int Cell = 16;
+
+struct Options {
+    int tiles = 40;
+    int glyphs = 11;
+    int width = PictureWidth;
+    int height = PictureHeight;
+    bool vsync = false;
+};
+
+bool ParseCount(const char* text, int limit, int* out)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 0 || value > limit) {
+        return false;
+    }
+    *out = static_cast<int>(value);
+    return true;
+}
+
+bool ParseOptions(int argc, char** argv, Options* options)
+{
+    // Scripts that start programs with only an environment of their own use these.
+    const char* tiles = std::getenv("KELMO_BARE_TILES");
+    const char* glyphs = std::getenv("KELMO_BARE_GLYPHS");
+    if ((tiles != nullptr && !ParseCount(tiles, WellColumns * WellRows, &options->tiles))
+        || (glyphs != nullptr && !ParseCount(glyphs, 1000, &options->glyphs))) {
+        return false;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (std::strcmp(arg, "--vsync") == 0) {
+            options->vsync = true;
+        } else if (std::strcmp(arg, "--tiles") == 0 && value != nullptr) {
+            if (!ParseCount(value, WellColumns * WellRows, &options->tiles)) {
+                return false;
+            }
+            ++i;
+        } else if (std::strcmp(arg, "--glyphs") == 0 && value != nullptr) {
+            if (!ParseCount(value, 1000, &options->glyphs)) {
+                return false;
+            }
+            ++i;
+        } else if (std::strcmp(arg, "--size") == 0 && value != nullptr) {
+            if (std::sscanf(value, "%dx%d", &options->width, &options->height) != 2 || options->width < PictureWidth
+                || options->height < PictureHeight || options->width > 16384 || options->height > 16384) {
+                return false;
+            }
+            ++i;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A texture of the given size filled with a pattern, so llvmpipe samples real texels.
+SDL_Texture* MakeTexture(SDL_Renderer* renderer, int w, int h, bool blended)
+{
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) {
+        return nullptr;
+    }
+    for (int y = 0; y < h; ++y) {
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < w; ++x) {
+            const Uint32 shade = static_cast<Uint32>((x * 37 + y * 91) & 255);
+            const bool lit = ((x ^ y) & 3) != 0;
+            row[x] = blended ? (lit ? 0xFFFFFFFFu : 0x00FFFFFFu) : (0xFF000000u | shade << 16 | (255 - shade) << 8 | 96);
+        }
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+    SDL_FreeSurface(surface);
+    if (texture != nullptr && blended) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    }
+    return texture;
+}
+
+// The last stretch before the deadline is spun rather than slept, sized from the recent
+// oversleeps as the game's timer pacer does, so both cost the same to wait.
+class Pacer {
+public:
+    Pacer()
+        : frequency_(SDL_GetPerformanceFrequency())
+        , period_(frequency_ / 60)
+        , deadline_(SDL_GetPerformanceCounter() + period_)
+    {
+        std::fill(oversleeps_, oversleeps_ + Samples, Micro(1000));
+    }
+
+    void Wait()
+    {
+        const Uint64 now = SDL_GetPerformanceCounter();
+        if (now >= deadline_ + period_ / 4) {
+            deadline_ = now + period_;
+            return;
+        }
+        SleepUntil(deadline_);
+        deadline_ += period_;
+    }
+
+private:
+    static constexpr int Samples = 32;
+
+    Uint64 Micro(Uint64 us) const { return frequency_ * us / 1000000; }
+
+    void SleepUntil(Uint64 target)
+    {
+        for (;;) {
+            const Uint64 now = SDL_GetPerformanceCounter();
+            if (now >= target) {
+                return;
+            }
+            const Uint64 remaining = target - now;
+            if (remaining <= margin_) {
+                std::this_thread::yield();
+                continue;
+            }
+            const Uint64 sleep = remaining - margin_;
+            std::this_thread::sleep_for(std::chrono::microseconds(sleep * 1000000 / frequency_));
+            const Uint64 woke = SDL_GetPerformanceCounter();
+            oversleeps_[next_] = woke > now + sleep ? woke - now - sleep : 0;
+            next_ = (next_ + 1) % Samples;
+            Uint64 sorted[Samples];
+            std::copy(oversleeps_, oversleeps_ + Samples, sorted);
+            std::nth_element(sorted, sorted + Samples * 9 / 10, sorted + Samples);
+            margin_ = std::clamp(sorted[Samples * 9 / 10] + Micro(50), Micro(100), Micro(1000));
+        }
+    }
+
+    Uint64 frequency_;
+    Uint64 period_;
+    Uint64 deadline_;
+    Uint64 oversleeps_[Samples];
+    int next_ = 0;
+    Uint64 margin_ = Micro(1000);
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!ParseOptions(argc, argv, &options)) {
+        std::fprintf(stderr, "usage: kelmo_bare_loop [--tiles N] [--glyphs N] [--size WxH] [--vsync]\n");
+        return 2;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "kelmo_bare_loop: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_Window* window = SDL_CreateWindow("Kelmo bare loop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          options.width, options.height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    SDL_Renderer* renderer =
+        window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
+    if (renderer == nullptr) {
+        std::fprintf(stderr, "kelmo_bare_loop: %s\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    SDL_SetWindowMinimumSize(window, PictureWidth, PictureHeight);
+    SDL_RenderSetVSync(renderer, options.vsync ? 1 : 0);
+    SDL_RenderSetLogicalSize(renderer, PictureWidth, PictureHeight);
+    SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+    SDL_StopTextInput();
+
+    SDL_Texture* frame = MakeTexture(renderer, 192, 336, false);
+    SDL_Texture* tiles = MakeTexture(renderer, 112, 16, false);
+    SDL_Texture* atlas = MakeTexture(renderer, 128, 96, true);
+    if (frame == nullptr || tiles == nullptr || atlas == nullptr) {
+        std::fprintf(stderr, "kelmo_bare_loop: %s\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+
+    Pacer pacer;
+    bool running = true;
+    bool square = false;
+    bool fullscreen = false;
+    while (running) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT) {
+                running = false;
+            } else if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
+                const SDL_Keycode key = event.key.keysym.sym;
+                if (key == SDLK_ESCAPE) {
+                    running = false;
+                } else if (key == SDLK_F11 || (key == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0)) {
+                    fullscreen = !fullscreen;
+                    SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                    SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
+                } else {
+                    square = !square;
+                }
+            }
+        }
+
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        const SDL_Rect frameAt{224, 80, 192, 336};
+        SDL_RenderCopy(renderer, frame, nullptr, &frameAt);
+        for (int i = 0; i < options.tiles; ++i) {
+            // Bottom rows first, as a stack fills the well.
+            const int column = i % WellColumns;
+            const int row = WellRows - 1 - i / WellColumns;
+            const SDL_Rect from{(i % 7) * Cell, 0, Cell, Cell};
+            const SDL_Rect to{WellLeft + column * Cell, WellTop + row * Cell, Cell, Cell};
+            SDL_RenderCopy(renderer, tiles, &from, &to);
+        }
+        for (int i = 0; i < options.glyphs; ++i) {
+            const SDL_Rect from{(i % 16) * 8, (i / 16 % 6) * 16, 8, 16};
+            const SDL_Rect to{448 + (i % 20) * 8, 128 + (i / 20) * 17, 8, 16};
+            SDL_RenderCopy(renderer, atlas, &from, &to);
+        }
+        if (square) {
+            const SDL_Rect lit{288, 160, 64, 64};
+            SDL_SetRenderDrawColor(renderer, 255, 200, 0, 255);
+            SDL_RenderFillRect(renderer, &lit);
+        }
+        SDL_RenderPresent(renderer);
+        pacer.Wait();
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}

@@ -1,0 +1,181 @@
+#include "platform/pacing.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int FramesPerSecond = 60;
+// Presents skipped before timing vsync: the first ones include the driver warming up.
+constexpr int WarmUpFrames = 5;
+
+std::uint64_t Median(std::uint64_t* values, int count)
+{
+    std::nth_element(values, values + count / 2, values + count);
+    return values[count / 2];
+}
+
+void Enter(Pacing& p, PaceMode mode, std::uint64_t now)
+{
+    p.mode = mode;
+    p.deadline = now + p.period;
+    p.lastPresent = 0;
+    p.presentsSeen = 0;
+    p.intervalCount = 0;
+}
+
+// The way of pacing for the display as it is now.
+void Choose(Pacing& p, std::uint64_t now)
+{
+    const int retraces = Pacer_RetracesPerFrame(p.reportedHertz);
+    if (!p.vsyncAvailable) {
+        Enter(p, PaceMode::Timer, now);
+    } else if (p.fullscreen && retraces >= 2) {
+        p.retraces = retraces;
+        Enter(p, PaceMode::VsyncEvery, now);
+    } else if (p.fullscreen && retraces < 0) {
+        Enter(p, PaceMode::VsyncWhenDue, now);
+    } else if (retraces < 0) {
+        Enter(p, PaceMode::Timer, now);
+    } else {
+        // 60 Hz, or a display that does not say: measured before it is trusted.
+        Enter(p, PaceMode::Probe, now);
+    }
+}
+
+// Records one present; true once a full set of intervals is ready to be judged.
+bool Measure(Pacing& p, std::uint64_t now)
+{
+    if (p.lastPresent != 0 && p.presentsSeen > WarmUpFrames) {
+        p.intervals[p.intervalCount++] = now - p.lastPresent;
+    }
+    p.lastPresent = now;
+    ++p.presentsSeen;
+    if (p.intervalCount < Pacing_CheckInterval) {
+        return false;
+    }
+    p.intervalCount = 0;
+    return true;
+}
+
+// A whole-retrace schedule holds only if the presents really wait: frames a few percent
+// off the 60 Hz period mean the driver does not block (or the display is not what it said).
+bool HoldsSixty(Pacing& p)
+{
+    const std::uint64_t median = Median(p.intervals, Pacing_CheckInterval);
+    const std::uint64_t slack = p.period / 32;
+    return median + slack >= p.period && median <= p.period + slack;
+}
+
+} // namespace
+
+PacePlan Pacer_Plan(std::uint64_t deadline, std::uint64_t now, std::uint64_t period)
+{
+    if (deadline == 0 || now >= deadline + period / 4) {
+        return PacePlan{now, now + period};
+    }
+    if (now <= deadline) {
+        return PacePlan{deadline, deadline + period};
+    }
+    return PacePlan{now, deadline + period};
+}
+
+bool Pacer_SixtyHertz(std::uint64_t* intervals, int count, std::uint64_t frequency)
+{
+    if (count <= 0) {
+        return false;
+    }
+    const double median = static_cast<double>(Median(intervals, count)) / static_cast<double>(frequency);
+    // 59.94 Hz is 16.68 ms and 60 Hz 16.67 ms; Xvfb's 62.5 Hz is 16.0 ms.
+    return median > 0.0162 && median < 0.0172;
+}
+
+int Pacer_RetracesPerFrame(int hertz)
+{
+    if (hertz <= 0) {
+        return 0;
+    }
+    for (int k = 1; k <= 4; ++k) {
+        // Displays round 59.94 Hz to 59 or 60, and its multiples likewise.
+        if (hertz >= 60 * k - k && hertz <= 60 * k + 1) {
+            return k;
+        }
+    }
+    return -1;
+}
+
+void Pacing_Start(Pacing& p, std::uint64_t frequency, bool vsyncAvailable, int reportedHertz, bool fullscreen)
+{
+    p = Pacing{};
+    p.frequency = frequency;
+    p.period = frequency / FramesPerSecond;
+    p.vsyncAvailable = vsyncAvailable;
+    p.reportedHertz = reportedHertz;
+    p.fullscreen = fullscreen;
+    Choose(p, 0);
+    // The first frame goes at once.
+    p.deadline = 0;
+}
+
+void Pacing_DisplayChanged(Pacing& p, int reportedHertz, bool fullscreen, std::uint64_t now)
+{
+    if (reportedHertz == p.reportedHertz && fullscreen == p.fullscreen) {
+        return;
+    }
+    p.reportedHertz = reportedHertz;
+    p.fullscreen = fullscreen;
+    Choose(p, now);
+}
+
+std::uint64_t Pacing_AfterPresent(Pacing& p, std::uint64_t now)
+{
+    switch (p.mode) {
+    case PaceMode::Probe:
+    case PaceMode::Vsync:
+        if (Measure(p, now)) {
+            if (!Pacer_SixtyHertz(p.intervals, Pacing_CheckInterval, p.frequency)) {
+                Enter(p, PaceMode::Timer, now);
+                return now;
+            }
+            p.mode = PaceMode::Vsync;
+        }
+        return now;
+    case PaceMode::VsyncEvery: {
+        if (Measure(p, now) && !HoldsSixty(p)) {
+            Enter(p, PaceMode::Timer, now);
+            return now;
+        }
+        // The present returned at a retrace; the frame is due `retraces` retraces later.
+        const std::uint64_t retrace = p.period / static_cast<std::uint64_t>(p.retraces);
+        return now + p.period - retrace / 2;
+    }
+    case PaceMode::Timer:
+    case PaceMode::VsyncWhenDue: {
+        const PacePlan plan = Pacer_Plan(p.deadline, now, p.period);
+        p.deadline = plan.nextDeadline;
+        return plan.presentAt;
+    }
+    }
+    return now;
+}
+
+bool Pacing_WantsVsync(const Pacing& p)
+{
+    return p.mode != PaceMode::Timer;
+}
+
+const char* Pacing_ModeName(PaceMode mode)
+{
+    switch (mode) {
+    case PaceMode::Probe:
+        return "probe";
+    case PaceMode::Vsync:
+        return "vsync";
+    case PaceMode::Timer:
+        return "timer";
+    case PaceMode::VsyncEvery:
+        return "vsync-every";
+    case PaceMode::VsyncWhenDue:
+        return "vsync-when-due";
+    }
+    return "?";
+}

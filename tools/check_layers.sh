@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Fails on an include that runs up the layers. The game's layers, top to bottom:
+#   main -> display -> rules -> model -> platform (kit.h and the platforms behind it)
+# A file may include its own layer and any layer below it; platform/ includes nothing of the
+# game. tests/, tools/ and bench/ stand outside and may include any layer, but no layer may
+# include them.
+#   tools/check_layers.sh [REPO]
+set -euo pipefail
+repo=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+cd "$repo"
+
+rank() {
+    case $1 in
+    platform) echo 0 ;;
+    model) echo 1 ;;
+    rules) echo 2 ;;
+    display) echo 3 ;;
+    main) echo 4 ;;
+    *) echo 99 ;; # tests/, tools/, bench/: above every layer
+    esac
+}
+
+bad=0
+checked=0
+while IFS= read -r file; do
+    checked=$((checked + 1))
+    own=${file%%/*}
+    own_rank=$(rank "$own")
+    while IFS=: read -r line target; do
+        layer=${target%%/*}
+        if [[ $(rank "$layer") -gt $own_rank ]]; then
+            echo "$file:$line: includes \"$target\": $own/ must not reach up to $layer/" >&2
+            bad=$((bad + 1))
+        fi
+    done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*/' "$file" |
+             sed 's/^\([0-9]*\):[^"]*"\([^"]*\)".*/\1:\2/')
+done < <(find main display rules model platform -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+
+if [[ $bad -ne 0 ]]; then
+    echo "layers: $bad include(s) run up the layer order" >&2
+    exit 1
+fi
+echo "layers: $checked files, every include runs down the order main -> display -> rules -> model -> platform"
