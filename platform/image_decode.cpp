@@ -43,7 +43,8 @@ bool PngDepthFits(unsigned colorType, unsigned depth)
 // Every chunk must lie whole inside the file, up to IEND or the end of the file. The
 // decoders trust a chunk's declared length: stb_image allocates it before reading, and
 // SDL_image's reader for libpng does not stop at the end of the data, so libpng would
-// checksum gigabytes that are not there.
+// checksum gigabytes that are not there. An empty IDAT chunk holds nothing and sends
+// stb_image into arithmetic on a buffer it has not allocated yet.
 bool PngChunksFit(const unsigned char* data, std::size_t length)
 {
     std::size_t at = 8;
@@ -57,6 +58,9 @@ bool PngChunksFit(const unsigned char* data, std::size_t length)
         }
         if (std::memcmp(data + at + 4, "IEND", 4) == 0) {
             return true;
+        }
+        if (size == 0 && std::memcmp(data + at + 4, "IDAT", 4) == 0) {
+            return false;
         }
         at += 12 + std::size_t(size);
     }

@@ -163,13 +163,18 @@ TEST_F(ImagesTest, BadFilesGiveMinusOne)
     const std::vector<unsigned char> claim{0x7f, 0xff, 0xff, 0xf0, 't', 'E', 'X', 't', 'k', 0, 'v'};
     overlong.insert(overlong.begin() + 33, claim.begin(), claim.end());
     WriteFile(folder.File("overlong.png"), overlong);
+    // An empty IDAT chunk.
+    std::vector<unsigned char> emptyData = PngDeclaring(16, 16);
+    const std::vector<unsigned char> empty{0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xaf, 0x06, 0x1e};
+    emptyData.insert(emptyData.begin() + 33, empty.begin(), empty.end());
+    WriteFile(folder.File("emptydata.png"), emptyData);
     // A good picture padded past the file cap.
     std::vector<unsigned char> padded = good;
     padded.resize(3 * 1024 * 1024);
     WriteFile(folder.File("padded.png"), padded);
     std::vector<std::string> names = {"missing.png", "truncated.png", "corrupt.png", "empty.png", "huge.png",
         "wide.png", "zero.png", "huge.bmp", "negative.bmp", "headeronly.bmp", "text.bmp", "bm.bmp", "wider.png",
-        "taller.bmp", "larger.png", "deep.png", "overlong.png", "padded.png"};
+        "taller.bmp", "larger.png", "deep.png", "overlong.png", "emptydata.png", "padded.png"};
 #ifndef _WIN32
     // Not regular files: each fails at once, a FIFO with no writer included.
     ASSERT_EQ(mkfifo(folder.File("fifo.png").c_str(), 0600), 0);

@@ -59,8 +59,8 @@ for target in "${targets[@]}"; do
         >"$build/logs/$target.log" 2>&1 || status=$?
     # The last status line: "#RUNS DONE cov: N ft: N corp: N/Nb ... exec/s: N rss: NMb".
     summary=$(grep -E '^#[0-9]+' "$build/logs/$target.log" | tail -n 1 || true)
-    runs=$(awk '/^stat::number_of_executed_units:/ { print $2 }' "$build/logs/$target.log")
-    rate=$(awk '/^stat::average_exec_per_sec:/ { print $2 }' "$build/logs/$target.log")
+    runs=$(awk '/^stat::number_of_executed_units:/ { v = $2 } END { print v }' "$build/logs/$target.log")
+    rate=$(awk '/^stat::average_exec_per_sec:/ { v = $2 } END { print v }' "$build/logs/$target.log")
     cov=$(sed -nE 's/.* cov: ([0-9]+) ft: ([0-9]+) corp: ([0-9]+).*/\1 edges, \2 features, \3 inputs in the corpus/p' <<<"$summary")
     rss=$(sed -nE 's/.* rss: ([0-9]+Mb).*/\1/p' <<<"$summary")
     if [[ $status -ne 0 ]]; then
