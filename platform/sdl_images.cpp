@@ -1,18 +1,14 @@
 #include "platform/sdl_images.h"
 
+#include "platform/image_decode.h"
 #include "platform/kit.h"
+#include "platform/regular_file.h"
 #include "platform/sdl_window.h"
 
-#include <SDL_image.h>
-#include <cstdint>
-#include <cstring>
+#include <vector>
 
 namespace {
 
-// Larger images are refused before decoding: the game's largest is the 640 x 480 screen,
-// and a header can declare any size at all.
-constexpr int MaxSide = 8192;
-constexpr Sint64 MaxFileBytes = 64 * 1024 * 1024;
 constexpr int MaxTextures = 32;
 constexpr int MaxImages = 128;
 
@@ -28,52 +24,6 @@ SDL_Surface* pixels[MaxTextures];
 int textureCount = 0;
 Image images[MaxImages];
 int imageCount = 0;
-
-enum class Format { Unknown, Bmp, Png };
-
-std::uint32_t BigEndian32(const unsigned char* p)
-{
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
-
-std::uint32_t LittleEndian32(const unsigned char* p)
-{
-    return std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
-}
-
-int LittleEndian16(const unsigned char* p)
-{
-    return p[1] << 8 | p[0];
-}
-
-// Reads the format and the declared size from the first bytes of the file.
-Format ReadHeader(const unsigned char* head, size_t length, long long& width, long long& height)
-{
-    static const unsigned char PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (length >= 24 && std::memcmp(head, PngSignature, 8) == 0 && std::memcmp(head + 12, "IHDR", 4) == 0) {
-        width = BigEndian32(head + 16);
-        height = BigEndian32(head + 20);
-        return Format::Png;
-    }
-    if (length >= 26 && head[0] == 'B' && head[1] == 'M') {
-        const std::uint32_t infoSize = LittleEndian32(head + 14);
-        if (infoSize == 12) {
-            width = LittleEndian16(head + 18);
-            height = LittleEndian16(head + 20);
-            return Format::Bmp;
-        }
-        if (infoSize >= 40) {
-            width = static_cast<std::int32_t>(LittleEndian32(head + 18));
-            // Negative heights mark rows stored top-down.
-            height = static_cast<std::int32_t>(LittleEndian32(head + 22));
-            if (height < 0) {
-                height = -height;
-            }
-            return Format::Bmp;
-        }
-    }
-    return Format::Unknown;
-}
 
 // The game writes its file names with backslashes.
 void ToSystemPath(const char* name, char* path, size_t size)
@@ -134,27 +84,11 @@ int AddImage(int texture, int x, int y, int w, int h)
 
 SDL_Surface* Images_Decode(const char* path)
 {
-    SDL_RWops* file = SDL_RWFromFile(path, "rb");
-    if (file == nullptr) {
+    std::vector<unsigned char> contents;
+    if (!RegularFile_Read(path, Images_MaxFileBytes, contents)) {
         return nullptr;
     }
-    unsigned char head[32];
-    const Sint64 size = SDL_RWsize(file);
-    const size_t length = SDL_RWread(file, head, 1, sizeof head);
-    long long width = 0;
-    long long height = 0;
-    const Format format = ReadHeader(head, length, width, height);
-    if (size <= 0 || size > MaxFileBytes || format == Format::Unknown || width < 1 || height < 1 || width > MaxSide
-        || height > MaxSide || SDL_RWseek(file, 0, RW_SEEK_SET) != 0) {
-        SDL_RWclose(file);
-        return nullptr;
-    }
-    SDL_Surface* surface = IMG_LoadTyped_RW(file, 1, format == Format::Png ? "PNG" : "BMP");
-    if (surface != nullptr && (surface->w != width || surface->h != height)) {
-        SDL_FreeSurface(surface);
-        return nullptr;
-    }
-    return surface;
+    return Images_DecodeMemory(contents.data(), contents.size());
 }
 
 void Images_Recreate(SDL_Renderer* renderer)

@@ -3,8 +3,8 @@
 
 #include <SDL.h>
 
-// Decodes a BMP or PNG after checking its header; nullptr for anything unusable.
-// The caller frees the surface.
+// Decodes a BMP or PNG file after checking its header; nullptr for anything unusable,
+// including anything that is not a regular file. The caller frees the surface.
 SDL_Surface* Images_Decode(const char* path);
 // Makes every texture again from its kept pixels, after the renderer lost them.
 void Images_Recreate(SDL_Renderer* renderer);

@@ -1,10 +1,12 @@
 #include "platform/sdl_text.h"
 
 #include "platform/kit.h"
+#include "platform/regular_file.h"
 #include "platform/sdl_window.h"
 
 #include <SDL_ttf.h>
 #include <cstdio>
+#include <vector>
 
 #ifndef KELMO_DATA_DIR
 #define KELMO_DATA_DIR "/usr/share/games/kelmo"
@@ -14,6 +16,9 @@ namespace {
 
 constexpr char FontFile[] = "fonts/unifont-ascii.otf";
 constexpr int FontSize = 16;
+// The game's font is a few kilobytes; the whole of GNU Unifont, which may stand in for it,
+// is about 5 MB.
+constexpr std::size_t MaxFontBytes = 16 * 1024 * 1024;
 constexpr char FirstGlyph = ' ';
 constexpr char LastGlyph = '~';
 constexpr int AtlasColumns = 16;
@@ -123,7 +128,14 @@ bool Text_Build(SDL_Renderer* renderer, const char* fontPath)
         return false;
     }
     bool ok = false;
-    if (TTF_Font* font = TTF_OpenFont(fontPath, FontSize)) {
+    // Read whole from a regular file, so a FIFO or a device in its place cannot hold up
+    // the start; the font only reads from memory while it is open.
+    std::vector<unsigned char> contents;
+    SDL_RWops* source = nullptr;
+    if (RegularFile_Read(fontPath, MaxFontBytes, contents)) {
+        source = SDL_RWFromConstMem(contents.data(), static_cast<int>(contents.size()));
+    }
+    if (TTF_Font* font = source != nullptr ? TTF_OpenFontRW(source, 1, FontSize) : nullptr) {
         ok = BuildFromFont(renderer, font);
         TTF_CloseFont(font);
     }

@@ -221,9 +221,16 @@ int Kit_Start()
     if (sdlStarted) {
         return 0;
     }
-    if (!SingleInstance_Acquire()) {
+    char why[2048];
+    const InstanceClaim claim = SingleInstance_Acquire(why, sizeof why);
+    if (claim == InstanceClaim::AlreadyRunning) {
         std::fprintf(stderr, "kelmo: already running\n");
         return -1;
+    }
+    // The lock only keeps a second copy away, and the game writes no files for two copies
+    // to spoil: a machine with no safe place for it still gets to play.
+    if (claim == InstanceClaim::NoSafePlace) {
+        std::fprintf(stderr, "kelmo: cannot make the single-instance lock (%s); starting without it\n", why);
     }
     Sdl_Closed = false;
     focused = true;

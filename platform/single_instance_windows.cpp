@@ -11,6 +11,8 @@
 #endif
 #include <windows.h>
 
+#include <cstdio>
+
 namespace {
 
 constexpr wchar_t MutexName[] = L"Local\\Kelmo.SingleInstance";
@@ -19,24 +21,35 @@ HANDLE mutex = nullptr;
 
 } // namespace
 
-bool SingleInstance_Acquire()
+InstanceClaim SingleInstance_Acquire(char* why, std::size_t size)
 {
+    if (why != nullptr && size > 0) {
+        why[0] = '\0';
+    }
     if (mutex != nullptr) {
-        return true;
+        return InstanceClaim::Claimed;
     }
     // Not inherited, so a program the game starts cannot keep the name alive after it.
-    // A name held by someone who denies us access fails here as well: that copy, or
-    // whoever squats the name, is running.
+    // A name held by someone who denies us access fails with ERROR_ACCESS_DENIED: that
+    // copy, or whoever squats the name, is running.
     HANDLE handle = CreateMutexW(nullptr, FALSE, MutexName);
     if (handle == nullptr) {
-        return false;
+        const DWORD error = GetLastError();
+        if (error == ERROR_ACCESS_DENIED) {
+            return InstanceClaim::AlreadyRunning;
+        }
+        if (why != nullptr && size > 0) {
+            std::snprintf(why, size, "cannot make the named mutex Local\\Kelmo.SingleInstance: error %lu",
+                          static_cast<unsigned long>(error));
+        }
+        return InstanceClaim::NoSafePlace;
     }
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         CloseHandle(handle);
-        return false;
+        return InstanceClaim::AlreadyRunning;
     }
     mutex = handle;
-    return true;
+    return InstanceClaim::Claimed;
 }
 
 void SingleInstance_Release()

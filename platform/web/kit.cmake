@@ -11,7 +11,9 @@ foreach(lib SDL2 SDL2_image SDL2_ttf)
 endforeach()
 
 add_library(kelmo_sdl STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/../image_decode.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../pass_clock.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../regular_file_posix.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../sdl_images.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../sdl_input.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../sdl_text.cpp

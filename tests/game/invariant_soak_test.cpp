@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -236,6 +237,16 @@ struct SoakTotals {
 
 constexpr int ByBot = -2;
 
+long LongRunFrames()
+{
+    const char* text = std::getenv("KELMO_SOAK_FRAMES");
+    if (text == nullptr || *text == '\0')
+        return 0;
+    char* end = nullptr;
+    const long frames = std::strtol(text, &end, 10);
+    return *end == '\0' && frames > 0 ? frames : 0;
+}
+
 // One run from start-up to a few frames of the result screen (or the frame limit). `held`:
 // a pad held all game, -1 for random keys, ByBot for the bot.
 void SoakOneGame(std::uint32_t seed, int held, SoakTotals& totals)
@@ -293,6 +304,14 @@ TEST(InvariantSoak, ManySeedsAndInputs)
         SoakOneGame(5000 + k, HeldPads[k % HeldCount], totals);
     for (int k = 0; k < BotGames && !HasFatalFailure(); ++k)
         SoakOneGame(9000 + k, ByBot, totals);
+    // The long run (README): KELMO_SOAK_FRAMES=N keeps playing fresh seeds, in turn random
+    // keys, a held pad and the bot, until N frames have run. CI runs the fixed set above.
+    const long target = LongRunFrames();
+    for (std::uint32_t k = 0; totals.frames < target && !HasFatalFailure(); ++k) {
+        const int kind = static_cast<int>(k % 3);
+        const int held = kind == 0 ? -1 : kind == 1 ? HeldPads[k / 3 % HeldCount] : ByBot;
+        SoakOneGame(20000 + k, held, totals);
+    }
     std::printf("soak: %ld frames, %d games, %d reached the result screen, %ld points; locks emptying 1, 2, 3, "
                 "4 rows: %d, %d, %d, %d\n",
         totals.frames, totals.games, totals.gamesOver, totals.points, totals.clears[1], totals.clears[2],

@@ -6,6 +6,12 @@
 
 #include <SDL_image.h>
 #include <filesystem>
+#include <string>
+#include <vector>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -145,9 +151,38 @@ TEST_F(ImagesTest, BadFilesGiveMinusOne)
     WriteFile(folder.File("text.bmp"), std::vector<unsigned char>(text.begin(), text.end()));
     WriteFile(folder.File("bm.bmp"), {'B', 'M'});
 
-    const char* names[] = {"missing.png", "truncated.png", "corrupt.png",    "empty.png", "huge.png", "wide.png",
-                           "zero.png",    "huge.bmp",      "negative.bmp", "headeronly.bmp", "text.bmp", "bm.bmp"};
-    for (const char* name : names) {
+    // Just past the caps, and a depth the game does not load.
+    WriteFile(folder.File("wider.png"), PngDeclaring(1281, 16));
+    WriteFile(folder.File("taller.bmp"), BmpDeclaring(16, -961));
+    WriteFile(folder.File("larger.png"), PngDeclaring(1280, 481));
+    std::vector<unsigned char> deep = PngDeclaring(16, 16);
+    deep[24] = 16;
+    WriteFile(folder.File("deep.png"), deep);
+    // A chunk that claims more bytes than the file holds: decoders trust the length.
+    std::vector<unsigned char> overlong = PngDeclaring(16, 16);
+    const std::vector<unsigned char> claim{0x7f, 0xff, 0xff, 0xf0, 't', 'E', 'X', 't', 'k', 0, 'v'};
+    overlong.insert(overlong.begin() + 33, claim.begin(), claim.end());
+    WriteFile(folder.File("overlong.png"), overlong);
+    // An empty IDAT chunk.
+    std::vector<unsigned char> emptyData = PngDeclaring(16, 16);
+    const std::vector<unsigned char> empty{0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xaf, 0x06, 0x1e};
+    emptyData.insert(emptyData.begin() + 33, empty.begin(), empty.end());
+    WriteFile(folder.File("emptydata.png"), emptyData);
+    // A good picture padded past the file cap.
+    std::vector<unsigned char> padded = good;
+    padded.resize(3 * 1024 * 1024);
+    WriteFile(folder.File("padded.png"), padded);
+    std::vector<std::string> names = {"missing.png", "truncated.png", "corrupt.png", "empty.png", "huge.png",
+        "wide.png", "zero.png", "huge.bmp", "negative.bmp", "headeronly.bmp", "text.bmp", "bm.bmp", "wider.png",
+        "taller.bmp", "larger.png", "deep.png", "overlong.png", "emptydata.png", "padded.png"};
+#ifndef _WIN32
+    // Not regular files: each fails at once, a FIFO with no writer included.
+    ASSERT_EQ(mkfifo(folder.File("fifo.png").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(folder.File("folder.png").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("loop.png", folder.File("loop.png").c_str()), 0);
+    names.insert(names.end(), {"fifo.png", "folder.png", "loop.png"});
+#endif
+    for (const std::string& name : names) {
         SCOPED_TRACE(name);
         // A header declaring an absurd size must be refused before the decoder asks for
         // the memory.
@@ -160,6 +195,20 @@ TEST_F(ImagesTest, BadFilesGiveMinusOne)
             EXPECT_EQ(handle, -1);
         }
     }
+}
+
+TEST_F(ImagesTest, LargestAllowedPictureLoads)
+{
+    SavePng(MakeSurface(1280, 480, Noise), folder.File("largest.png"));
+    SaveBmp(MakeSurface(640, 960, Noise), folder.File("largest.bmp"));
+    for (const char* name : {"largest.png", "largest.bmp"}) {
+        SCOPED_TRACE(name);
+        EXPECT_GE(Kit_LoadImage(folder.File(name).c_str()), 0);
+    }
+#ifndef _WIN32
+    ASSERT_EQ(symlink(folder.File("largest.png").c_str(), folder.File("link.png").c_str()), 0);
+    EXPECT_GE(Kit_LoadImage(folder.File("link.png").c_str()), 0) << "a link to a regular file is fine";
+#endif
 }
 
 TEST_F(ImagesTest, FormatComesFromTheContent)

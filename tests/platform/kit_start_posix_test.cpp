@@ -5,6 +5,8 @@
 #include "platform/kit.h"
 
 #include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -37,6 +39,25 @@ TEST(KitStart, FailsWhileAnotherCopyHoldsTheLock)
     close(other);
     EXPECT_EQ(Kit_Start(), 0);
     Kit_End();
+}
+
+// Two copies of a game that writes no files cannot harm each other: with nowhere safe for
+// the lock, the game says why and plays.
+TEST(KitStart, StartsWithoutALockWhenNoSafePlaceExists)
+{
+    TempFolder folder;
+    const std::string fifo = folder.File("kelmo.lock");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0700), 0);
+    SetEnvironment("XDG_RUNTIME_DIR", folder.Path().c_str());
+    SetEnvironment("SDL_VIDEODRIVER", "dummy");
+    ::testing::internal::CaptureStderr();
+    const int started = Kit_Start();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    Kit_End();
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(said, "kelmo: cannot make the single-instance lock (" + fifo
+                        + ": not a regular file); starting without it\n");
 }
 
 } // namespace

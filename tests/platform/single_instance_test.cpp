@@ -4,6 +4,8 @@
 #include "platform/single_instance.h"
 
 #include <csignal>
+#include <cstdlib>
+#include <string>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -39,7 +41,7 @@ protected:
 
 TEST_F(SingleInstanceTest, LockLivesInTheRuntimeFolderAndStays)
 {
-    ASSERT_TRUE(SingleInstance_Acquire());
+    ASSERT_EQ(SingleInstance_Acquire(), InstanceClaim::Claimed);
     const std::string lock = runtime.File("kelmo.lock");
     struct stat info;
     ASSERT_EQ(stat(lock.c_str(), &info), 0);
@@ -48,16 +50,16 @@ TEST_F(SingleInstanceTest, LockLivesInTheRuntimeFolderAndStays)
     SingleInstance_Release();
     EXPECT_TRUE(Free(lock));
     EXPECT_EQ(stat(lock.c_str(), &info), 0) << "the file is never removed";
-    EXPECT_TRUE(SingleInstance_Acquire());
+    EXPECT_EQ(SingleInstance_Acquire(), InstanceClaim::Claimed);
 }
 
 TEST_F(SingleInstanceTest, HeldLockRefusesASecondCopy)
 {
     const int other = open(runtime.File("kelmo.lock").c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-    EXPECT_FALSE(SingleInstance_Acquire());
+    EXPECT_EQ(SingleInstance_Acquire(), InstanceClaim::AlreadyRunning);
     close(other);
-    EXPECT_TRUE(SingleInstance_Acquire());
+    EXPECT_EQ(SingleInstance_Acquire(), InstanceClaim::Claimed);
 }
 
 TEST_F(SingleInstanceTest, KilledHolderLeavesNoStaleLock)
@@ -67,7 +69,7 @@ TEST_F(SingleInstanceTest, KilledHolderLeavesNoStaleLock)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        const char answer = SingleInstance_Acquire() ? 'y' : 'n';
+        const char answer = SingleInstance_Acquire() == InstanceClaim::Claimed ? 'y' : 'n';
         (void)!write(ready[1], &answer, 1);
         pause();
         _exit(0);
@@ -75,19 +77,19 @@ TEST_F(SingleInstanceTest, KilledHolderLeavesNoStaleLock)
     char answer = 0;
     ASSERT_EQ(read(ready[0], &answer, 1), 1);
     EXPECT_EQ(answer, 'y');
-    EXPECT_FALSE(SingleInstance_Acquire()) << "the child holds it";
+    EXPECT_EQ(SingleInstance_Acquire(), InstanceClaim::AlreadyRunning) << "the child holds it";
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     close(ready[0]);
     close(ready[1]);
-    EXPECT_TRUE(SingleInstance_Acquire());
+    EXPECT_EQ(SingleInstance_Acquire(), InstanceClaim::Claimed);
 }
 
 TEST_F(SingleInstanceTest, UnsafeRuntimeFolderIsPassedOver)
 {
     // Open to others, or not there at all: the lock goes to the private cache folder.
     ASSERT_EQ(chmod(runtime.Path().c_str(), 0777), 0);
-    ASSERT_TRUE(SingleInstance_Acquire());
+    ASSERT_EQ(SingleInstance_Acquire(), InstanceClaim::Claimed);
     struct stat info;
     EXPECT_NE(stat(runtime.File("kelmo.lock").c_str(), &info), 0);
     ASSERT_EQ(stat(cache.File("kelmo").c_str(), &info), 0);
@@ -96,7 +98,7 @@ TEST_F(SingleInstanceTest, UnsafeRuntimeFolderIsPassedOver)
     SingleInstance_Release();
 
     SetEnvironment("XDG_RUNTIME_DIR", nullptr);
-    ASSERT_TRUE(SingleInstance_Acquire());
+    ASSERT_EQ(SingleInstance_Acquire(), InstanceClaim::Claimed);
     EXPECT_FALSE(Free(cache.File("kelmo/kelmo.lock")));
 }
 
@@ -105,9 +107,91 @@ TEST_F(SingleInstanceTest, LinkInPlaceOfTheLockIsNotFollowed)
     const std::string target = cache.File("victim");
     WriteFile(target, {'k', 'e', 'e', 'p'});
     ASSERT_EQ(symlink(target.c_str(), runtime.File("kelmo.lock").c_str()), 0);
-    EXPECT_FALSE(SingleInstance_Acquire());
+    char why[1024];
+    EXPECT_EQ(SingleInstance_Acquire(why, sizeof why), InstanceClaim::NoSafePlace);
+    EXPECT_EQ(std::string(why), runtime.File("kelmo.lock") + ": a symbolic link, not followed");
     EXPECT_TRUE(Free(target));
     EXPECT_EQ(ReadFile(target).size(), 4u);
+}
+
+TEST_F(SingleInstanceTest, LockFileOpenToOthersIsMadePrivate)
+{
+    const int other = open(runtime.File("kelmo.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(fchmod(other, 0666), 0);
+    close(other);
+    ASSERT_EQ(SingleInstance_Acquire(), InstanceClaim::Claimed);
+    struct stat info;
+    ASSERT_EQ(stat(runtime.File("kelmo.lock").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// Places where no lock can be made safely: each says which path failed and why, and none
+// passes for a running copy.
+TEST_F(SingleInstanceTest, NoSafePlaceSaysWhereAndWhy)
+{
+    struct Case {
+        const char* name;
+        const char* runtimeDir; // under the runtime folder; null: XDG_RUNTIME_DIR unset
+        const char* cacheHome;  // null: XDG_CACHE_HOME unset and HOME=/nonexistent
+        void (*make)(const std::string& runtime, const std::string& cache);
+        const char* expected;   // @R the runtime folder, @C the cache folder
+    };
+    const Case cases[] = {
+        {"no runtime folder and no home", nullptr, nullptr, [](const std::string&, const std::string&) {},
+         "XDG_RUNTIME_DIR is not set; /nonexistent/.cache: No such file or directory"},
+        {"FIFO as the lock", "", "", [](const std::string& r, const std::string&) { mkfifo((r + "/kelmo.lock").c_str(), 0600); },
+         "@R/kelmo.lock: not a regular file"},
+        {"folder as the lock", "", "", [](const std::string& r, const std::string&) { mkdir((r + "/kelmo.lock").c_str(), 0700); },
+         "@R/kelmo.lock: Is a directory"},
+        {"runtime folder is a file, cache folder a link", "/file", "",
+         [](const std::string& r, const std::string& c) {
+             WriteFile(r + "/file", {});
+             (void)!symlink(r.c_str(), (c + "/kelmo").c_str());
+         },
+         "@R/file: Not a directory; @C/kelmo: a symbolic link, not followed"},
+    };
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home != nullptr ? home : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder r, k;
+        ASSERT_EQ(chmod(r.Path().c_str(), 0700), 0);
+        c.make(r.Path(), k.Path());
+        const std::string runtimeDir = r.Path() + (c.runtimeDir != nullptr ? c.runtimeDir : "");
+        SetEnvironment("XDG_RUNTIME_DIR", c.runtimeDir != nullptr ? runtimeDir.c_str() : nullptr);
+        SetEnvironment("XDG_CACHE_HOME", c.cacheHome != nullptr ? k.Path().c_str() : nullptr);
+        SetEnvironment("HOME", c.cacheHome != nullptr ? savedHome.c_str() : "/nonexistent");
+        std::string expected = c.expected;
+        for (std::size_t at; (at = expected.find("@R")) != std::string::npos;) {
+            expected.replace(at, 2, r.Path());
+        }
+        for (std::size_t at; (at = expected.find("@C")) != std::string::npos;) {
+            expected.replace(at, 2, k.Path());
+        }
+        char why[1024];
+        EXPECT_EQ(SingleInstance_Acquire(why, sizeof why), InstanceClaim::NoSafePlace);
+        EXPECT_EQ(std::string(why), expected);
+    }
+    SetEnvironment("HOME", home != nullptr ? savedHome.c_str() : nullptr);
+}
+
+// As root, folders of another user can be made; elsewhere this is skipped.
+TEST_F(SingleInstanceTest, FoldersOfAnotherUserAreRefused)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give a folder to another user";
+    }
+    ASSERT_EQ(chown(runtime.Path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(mkdir(cache.File("kelmo").c_str(), 0700), 0);
+    ASSERT_EQ(chown(cache.File("kelmo").c_str(), 65534, 65534), 0);
+    char why[1024];
+    EXPECT_EQ(SingleInstance_Acquire(why, sizeof why), InstanceClaim::NoSafePlace);
+    EXPECT_EQ(std::string(why), runtime.Path() + ": owned by user 65534, not by us (user 0); " + cache.File("kelmo")
+                                    + ": owned by user 65534, not by us (user 0)");
+    struct stat info;
+    EXPECT_NE(stat(runtime.File("kelmo.lock").c_str(), &info), 0);
+    EXPECT_NE(stat(cache.File("kelmo/kelmo.lock").c_str(), &info), 0);
 }
 
 } // namespace

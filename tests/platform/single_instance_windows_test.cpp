@@ -39,12 +39,12 @@ protected:
 TEST_F(SingleInstanceTest, NameLastsUntilRelease)
 {
     ASSERT_FALSE(NameTaken()) << "another copy of the game runs in this session";
-    ASSERT_TRUE(SingleInstance_Acquire());
+    ASSERT_EQ(SingleInstance_Acquire(), InstanceClaim::Claimed);
     EXPECT_TRUE(NameTaken());
-    EXPECT_TRUE(SingleInstance_Acquire()) << "the holder asking again keeps its claim";
+    EXPECT_EQ(SingleInstance_Acquire(), InstanceClaim::Claimed) << "the holder asking again keeps its claim";
     SingleInstance_Release();
     EXPECT_FALSE(NameTaken());
-    EXPECT_TRUE(SingleInstance_Acquire());
+    EXPECT_EQ(SingleInstance_Acquire(), InstanceClaim::Claimed);
 }
 
 TEST_F(SingleInstanceTest, HeldNameRefusesASecondCopy)
@@ -52,7 +52,7 @@ TEST_F(SingleInstanceTest, HeldNameRefusesASecondCopy)
     SetEnvironment("SDL_VIDEODRIVER", "dummy");
     HANDLE other = CreateMutexW(nullptr, FALSE, MutexName);
     ASSERT_NE(other, nullptr);
-    EXPECT_FALSE(SingleInstance_Acquire());
+    EXPECT_EQ(SingleInstance_Acquire(), InstanceClaim::AlreadyRunning);
     EXPECT_EQ(Kit_Start(), -1);
     Kit_End();
     CloseHandle(other);
@@ -70,7 +70,7 @@ TEST(SingleInstanceHolder, DISABLED_HoldUntilKilled)
     ASSERT_TRUE(length > 0 && length < 128);
     HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, eventName);
     ASSERT_NE(ready, nullptr);
-    ASSERT_TRUE(SingleInstance_Acquire());
+    ASSERT_EQ(SingleInstance_Acquire(), InstanceClaim::Claimed);
     SetEvent(ready);
     Sleep(INFINITE);
 }
@@ -94,14 +94,14 @@ TEST_F(SingleInstanceTest, KilledHolderLeavesNoStaleName)
     const DWORD woken = WaitForMultipleObjects(2, waitFor, FALSE, 30000);
     EXPECT_EQ(woken, WAIT_OBJECT_0) << "the child did not take the name";
 
-    EXPECT_FALSE(SingleInstance_Acquire()) << "the child holds it";
+    EXPECT_EQ(SingleInstance_Acquire(), InstanceClaim::AlreadyRunning) << "the child holds it";
     TerminateProcess(child.hProcess, 9);
     WaitForSingleObject(child.hProcess, 30000);
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
     CloseHandle(ready);
     SetEnvironmentVariableW(ReadyVariable, nullptr);
-    EXPECT_TRUE(SingleInstance_Acquire());
+    EXPECT_EQ(SingleInstance_Acquire(), InstanceClaim::Claimed);
 }
 
 } // namespace

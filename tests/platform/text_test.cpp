@@ -6,6 +6,9 @@
 #include "platform/sdl_window.h"
 
 #include <string>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -88,6 +91,12 @@ TEST_F(TextTest, MissingFontFailsTheAtlas)
     EXPECT_FALSE(Text_Build(Sdl_Renderer, folder.File("no-such-font.otf").c_str()));
     WriteFile(folder.File("bad.otf"), {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'});
     EXPECT_FALSE(Text_Build(Sdl_Renderer, folder.File("bad.otf").c_str()));
+#ifndef _WIN32
+    // Not a regular file: fails at once, where opening a FIFO would wait for a writer.
+    ASSERT_EQ(mkfifo(folder.File("fifo.otf").c_str(), 0600), 0);
+    EXPECT_FALSE(Text_Build(Sdl_Renderer, folder.File("fifo.otf").c_str()));
+    EXPECT_FALSE(Text_Build(Sdl_Renderer, folder.Path().c_str()));
+#endif
     // Text drawn without an atlas is simply not drawn.
     Kit_DrawText(0, 0, Kit_Color(255, 255, 255), "K");
     const Screen screen;

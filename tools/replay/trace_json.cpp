@@ -114,10 +114,10 @@ void WriteDraws(std::FILE* out)
 
 } // namespace
 
-void TraceJson_WriteFrame(std::FILE* out, int frame, const BlocksGame& game)
+void TraceJson_WriteFrame(std::FILE* out, unsigned long long frame, const BlocksGame& game)
 {
     std::fputc('{', out);
-    WriteInt(out, "frame", frame, true);
+    std::fprintf(out, "\"frame\":%llu", frame);
     WriteInt(out, "scene", Scene);
     WriteInt(out, "final_score", FinalScore);
     WriteFlag(out, "game_over_shown", Flag_GameOverShown);

@@ -6,4 +6,4 @@
 
 struct BlocksGame;
 
-void TraceJson_WriteFrame(std::FILE* out, int frame, const BlocksGame& game);
+void TraceJson_WriteFrame(std::FILE* out, unsigned long long frame, const BlocksGame& game);
