@@ -22,93 +22,54 @@
 #   KELMO_JOBS         parallel build jobs (default 2: the machines are shared)
 set -euo pipefail
 
-say() { echo "fuzz-deps: $*" >&2; }
-die() { echo "fuzz-deps: error: $*" >&2; exit 1; }
-
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 script="$here/$(basename "${BASH_SOURCE[0]}")"
-
-hash=$(cat "$script" | sha256sum | cut -c1-16)
-cache_root=${HOME:?HOME is not set}/.cache/kelmo
-prefix=${KELMO_FUZZ_PREFIX:-$cache_root/fuzz-deps-$hash}
-build_root=${KELMO_FUZZ_BUILD:-$repo/build-fuzz}
-work="$build_root/deps-src"
-jobs=${KELMO_JOBS:-2}
-stamp="$prefix/.kelmo-deps"
-[[ $jobs =~ ^[1-9][0-9]*$ ]] || die "KELMO_JOBS must be a positive number, not '$jobs'"
 
 host_packages=(clang libclang-rt-14-dev cmake make dpkg-dev xz-utils)
 
 pkg_who=fuzz-deps
 # shellcheck source=../lib/packages.sh
 . "$repo/tools/lib/packages.sh"
-
-run_logged() {
-    local name=$1 log="$work/logs/$1.log"
-    shift
-    if ! "$@" >>"$log" 2>&1; then
-        tail -n 40 "$log" >&2
-        die "$name failed: $* (full log: $log)"
-    fi
-}
+# shellcheck source=../lib/deps.sh
+. "$repo/tools/lib/deps.sh"
+deps_setup fuzz "$(sha256sum <"$script" | cut -c1-16)" "$repo/build-fuzz"
 
 # Instrumented for coverage and checked by the sanitizers, as the targets are; optimised,
 # so a minute of fuzzing gets through many inputs.
 flags="-O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined"
 
-# cmake_build NAME SOURCE INSTALL_PREFIX [CMAKE ARGUMENTS...]
-cmake_build() {
-    local name=$1 src=$2 into=$3
+# Each project installs into $into: libpng/ or stb/ of the prefix.
+deps_configure() {
+    local name=$1 src=$2 dir=$3
     shift 3
-    say "building $name"
-    local t0=$SECONDS
-    run_logged "$name" env CC=clang CXX=clang++ CFLAGS="$flags" CXXFLAGS="$flags" \
-        cmake -S "$src" -B "$work/build/$name" \
+    deps_run_logged "$name" env CC=clang CXX=clang++ CFLAGS="$flags" CXXFLAGS="$flags" \
+        cmake -S "$src" -B "$dir" \
         -DCMAKE_BUILD_TYPE=None \
         -DCMAKE_INSTALL_PREFIX="$into" \
         -DCMAKE_PREFIX_PATH="$prefix/libpng" \
         -DBUILD_SHARED_LIBS=OFF \
         "$@"
-    run_logged "$name" cmake --build "$work/build/$name" -j "$jobs"
-    run_logged "$name" cmake --install "$work/build/$name"
-    say "  $name took $((SECONDS - t0)) s"
 }
 
 pkg_install "${host_packages[@]}"
 
-if [[ -f $stamp ]] && [[ $(head -n 1 "$stamp") == "$hash" ]]; then
-    say "reusing $prefix"
-    echo "$prefix"
-    exit 0
-fi
-
-if [[ -d $prefix ]] && [[ -n $(ls -A "$prefix") ]] &&
-   [[ ! -f $stamp ]] && [[ ! -f $stamp.partial ]]; then
-    die "$prefix exists, is not empty and was not made by this script; pick another KELMO_FUZZ_PREFIX"
-fi
-
-t_start=$SECONDS
-say "building the instrumented decoders into $prefix (work folder $work)"
-rm -rf "$prefix" "$work"
-mkdir -p "$prefix" "$work/logs" "$work/build"
-touch "$stamp.partial"
-
-for pkg in zlib libpng1.6 libsdl2 libsdl2-image; do
-    pkg_fetch_source "$pkg" "$work" "$work/logs" >>"$work/versions.txt"
-done
+deps_reuse
+deps_begin
+deps_fetch zlib libpng1.6 libsdl2 libsdl2-image
 
 # Debian's zlib source lacks files its CMake build lists: its own configure script it is.
-say "building zlib"
-(cd "$work/zlib" && run_logged zlib env CC=clang CFLAGS="$flags" ./configure --static --prefix="$prefix/libpng" &&
-    run_logged zlib make -j "$jobs" libz.a && run_logged zlib make install)
+pkg_say "building zlib"
+(cd "$work/zlib" && deps_run_logged zlib env CC=clang CFLAGS="$flags" ./configure --static --prefix="$prefix/libpng" &&
+    deps_run_logged zlib make -j "$jobs" libz.a && deps_run_logged zlib make install)
 
-cmake_build libpng "$work/libpng1.6" "$prefix/libpng" \
+into=$prefix/libpng
+deps_cmake libpng "$work/libpng1.6" \
     -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_TOOLS=OFF \
     -DZLIB_ROOT="$prefix/libpng" -DZLIB_LIBRARY="$prefix/libpng/lib/libz.a" \
     -DZLIB_INCLUDE_DIR="$prefix/libpng/include"
 
-cmake_build sdl2 "$work/libsdl2" "$prefix/libpng" \
+deps_cmake sdl2 "$work/libsdl2" \
     -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
     -DSDL2_DISABLE_UNINSTALL=ON -DSDL_STATIC_PIC=ON \
     -DSDL_AUDIO=OFF -DSDL_VIDEO=OFF -DSDL_RENDER=OFF -DSDL_EVENTS=ON -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF \
@@ -121,26 +82,16 @@ cmake_build sdl2 "$work/libsdl2" "$prefix/libpng" \
 image_options=(-DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_WIC=OFF
     -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_BMP=ON -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF
     -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF)
-cmake_build sdl2_image_libpng "$work/libsdl2-image" "$prefix/libpng" \
+deps_cmake sdl2_image_libpng "$work/libsdl2-image" \
     -DSDL2IMAGE_BACKEND_STB=OFF -DPNG_PNG_INCLUDE_DIR="$prefix/libpng/include" \
     -DPNG_LIBRARY="$prefix/libpng/lib/libpng16.a" "${image_options[@]}"
-cmake_build sdl2_image_stb "$work/libsdl2-image" "$prefix/stb" \
+into=$prefix/stb
+deps_cmake sdl2_image_stb "$work/libsdl2-image" \
     -DSDL2IMAGE_BACKEND_STB=ON "${image_options[@]}"
 
 for f in libpng/lib/libSDL2.a libpng/lib/libSDL2_image.a libpng/lib/libpng16.a libpng/lib/libz.a \
          stb/lib/libSDL2_image.a; do
-    [[ -f $prefix/$f ]] || die "missing after install: $prefix/$f"
+    [[ -f $prefix/$f ]] || pkg_die "missing after install: $prefix/$f"
 done
 
-{ echo "$hash"; cat "$work/versions.txt"; } >"$stamp"
-rm -f "$stamp.partial"
-
-if [[ -z ${KELMO_FUZZ_PREFIX:-} ]]; then
-    for old in "$cache_root"/fuzz-deps-*; do
-        if [[ $old != "$prefix" ]] && [[ -f $old/.kelmo-deps || -f $old/.kelmo-deps.partial ]]; then
-            rm -rf "$old"
-        fi
-    done
-fi
-say "done in $((SECONDS - t_start)) s"
-echo "$prefix"
+deps_finish

@@ -26,15 +26,15 @@
 #   KELMO_JOBS        parallel build jobs (default 2: the machines are shared)
 set -euo pipefail
 
-say() { echo "build-deps: $*" >&2; }
-die() { echo "build-deps: error: $*" >&2; exit 1; }
-
 record=0
 if [[ ${1:-} == --record ]]; then
     record=1
     shift
 fi
-[[ $# -eq 0 ]] || die "usage: tools/web/build-deps.sh [--record]"
+if [[ $# -ne 0 ]]; then
+    echo "usage: tools/web/build-deps.sh [--record]" >&2
+    exit 2
+fi
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
@@ -48,20 +48,22 @@ ttf_src=libsdl2-ttf
 pkg_who=build-deps
 # shellcheck source=../lib/packages.sh
 . "$repo/tools/lib/packages.sh"
+# shellcheck source=../lib/deps.sh
+. "$repo/tools/lib/deps.sh"
 # shellcheck source=env.sh
 . "$here/env.sh"
 
 pkg_install emscripten cmake make dpkg-dev xz-utils
 
 em_version=$(web_emscripten_version)
-[[ -n $em_version ]] || die "cannot tell emscripten's version from 'emcc --version'"
+[[ -n $em_version ]] || pkg_die "cannot tell emscripten's version from 'emcc --version'"
 # The SDL version is that of Debian's source package, known before fetching it.
 sdl_version=$(apt-cache showsrc "$sdl2_src" 2>/dev/null | sed -n 's/^Version: \([0-9.]*\).*/\1/p' | sort -V | tail -n 1)
 if [[ -z $sdl_version ]]; then
     pkg_ensure_deb_src "$sdl2_src"
     sdl_version=$(apt-cache showsrc "$sdl2_src" | sed -n 's/^Version: \([0-9.]*\).*/\1/p' | sort -V | tail -n 1)
 fi
-[[ -n $sdl_version ]] || die "cannot tell the version of Debian's $sdl2_src source"
+[[ -n $sdl_version ]] || pkg_die "cannot tell the version of Debian's $sdl2_src source"
 answers="$here/sdl2-configure-emscripten-$em_version-sdl-$sdl_version.cmake"
 [[ -f $answers ]] || record=1
 
@@ -69,31 +71,12 @@ answers="$here/sdl2-configure-emscripten-$em_version-sdl-$sdl_version.cmake"
 # builds afresh anyway, and every build checks the header it gives.
 hash=$( { cat "$script" "$here/env.sh"; basename "$answers"; } |
         sha256sum | cut -c1-16)
-cache_root=${HOME:?HOME is not set}/.cache/kelmo
-prefix=${KELMO_WEB_PREFIX:-$cache_root/web-deps-$hash}
-build_root=${KELMO_WEB_BUILD:-$repo/build-web}
-work="$build_root/deps-src"
-jobs=${KELMO_JOBS:-2}
-stamp="$prefix/.kelmo-deps"
-[[ $jobs =~ ^[1-9][0-9]*$ ]] || die "KELMO_JOBS must be a positive number, not '$jobs'"
+deps_setup web "$hash" "$repo/build-web"
 
-run_logged() {
-    local name=$1 log="$work/logs/$1.log"
-    shift
-    if ! "$@" >>"$log" 2>&1; then
-        tail -n 40 "$log" >&2
-        die "$name failed: $* (full log: $log)"
-    fi
-}
-
-fetch_source() {
-    pkg_fetch_source "$1" "$work" "$work/logs" >>"$work/versions.txt"
-}
-
-cmake_configure() {
+deps_configure() {
     local name=$1 src=$2 dir=$3
     shift 3
-    run_logged "$name" emcmake cmake -S "$src" -B "$dir" \
+    deps_run_logged "$name" emcmake cmake -S "$src" -B "$dir" \
         -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$prefix" \
         -DCMAKE_PREFIX_PATH="$prefix" \
@@ -102,21 +85,10 @@ cmake_configure() {
         "$@"
 }
 
-cmake_build() {
-    local name=$1 src=$2
-    shift 2
-    say "building $name"
-    local t0=$SECONDS
-    [[ -f $work/build/$name/CMakeCache.txt ]] || cmake_configure "$name" "$src" "$work/build/$name" "$@"
-    run_logged "$name" cmake --build "$work/build/$name" -j "$jobs"
-    run_logged "$name" cmake --install "$work/build/$name"
-    say "  $name took $((SECONDS - t0)) s"
-}
-
 sdl_config_header() {
     local dir=$1 header
     header=$(find "$dir" -name SDL_config.h -path '*include*' | sort | head -n 1)
-    [[ -n $header ]] || die "no SDL_config.h in $dir"
+    [[ -n $header ]] || pkg_die "no SDL_config.h in $dir"
     echo "$header"
 }
 
@@ -131,8 +103,8 @@ sdl2_options=(
 # Full configure; writes the answers of its checks and the hash of its SDL_config.h.
 record_answers() {
     local dir="$work/build/sdl2" t0=$SECONDS header out
-    say "configuring SDL2 without recorded answers (several minutes)"
-    cmake_configure sdl2 "$work/$sdl2_src" "$dir" "${sdl2_options[@]}"
+    pkg_say "configuring SDL2 without recorded answers (several minutes)"
+    deps_configure sdl2 "$work/$sdl2_src" "$dir" "${sdl2_options[@]}"
     header=$(sdl_config_header "$dir")
     out="$work/sdl2-configure.cmake"
     {
@@ -146,46 +118,29 @@ record_answers() {
                 echo "set($name \"$value\" CACHE INTERNAL \"\")"
             done
     } >"$out"
-    say "  full configure took $((SECONDS - t0)) s; $(grep -c '^set' "$out") answers"
+    pkg_say "  full configure took $((SECONDS - t0)) s; $(grep -c '^set' "$out") answers"
     cp "$out" "$answers"
-    say "wrote $answers: commit it"
+    pkg_say "wrote $answers: commit it"
 }
 
 # Configures SDL2 with the recorded answers and checks the header they give.
 configure_with_answers() {
     local dir=$1 header want got
-    cmake_configure sdl2 "$work/$sdl2_src" "$dir" -C "$answers" "${sdl2_options[@]}"
+    deps_configure sdl2 "$work/$sdl2_src" "$dir" -C "$answers" "${sdl2_options[@]}"
     header=$(sdl_config_header "$dir")
     want=$(sed -n 's/^# SDL_config.h sha256: //p' "$answers")
     got=$(sha256sum <"$header" | cut -d' ' -f1)
     [[ $want == "$got" ]] ||
-        die "the recorded answers in $answers give another SDL_config.h than a full configure ($header); run tools/web/build-deps.sh --record"
+        pkg_die "the recorded answers in $answers give another SDL_config.h than a full configure ($header); run tools/web/build-deps.sh --record"
 }
 
-if [[ $record -eq 0 ]] && [[ -f $stamp ]] && [[ $(head -n 1 "$stamp") == "$hash" ]]; then
-    say "reusing $prefix"
-    echo "$prefix"
-    exit 0
-fi
-
-if [[ -d $prefix ]] && [[ -n $(ls -A "$prefix") ]] &&
-   [[ ! -f $stamp ]] && [[ ! -f $stamp.partial ]]; then
-    die "$prefix exists, is not empty and was not made by this script; pick another KELMO_WEB_PREFIX"
-fi
-
-t_start=$SECONDS
-say "building the web libraries into $prefix (work folder $work)"
-rm -rf "$prefix" "$work"
-mkdir -p "$prefix" "$work/logs" "$work/build"
-touch "$stamp.partial"
-
-for pkg in "$freetype_src" "$sdl2_src" "$image_src" "$ttf_src"; do
-    fetch_source "$pkg"
-done
+[[ $record -eq 1 ]] || deps_reuse
+deps_begin
+deps_fetch "$freetype_src" "$sdl2_src" "$image_src" "$ttf_src"
 grep -q "^${sdl2_src}_$sdl_version" "$work/versions.txt" ||
-    die "fetched $(grep "^${sdl2_src}_" "$work/versions.txt"), expected SDL $sdl_version"
+    pkg_die "fetched $(grep "^${sdl2_src}_" "$work/versions.txt"), expected SDL $sdl_version"
 
-cmake_build freetype "$work/$freetype_src" \
+deps_cmake freetype "$work/$freetype_src" \
     -DFT_DISABLE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE \
     -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE
 
@@ -195,25 +150,21 @@ if [[ $record -eq 1 ]]; then
     configure_with_answers "$work/build/sdl2-check"
     rm -rf "$work/build/sdl2-check"
 else
-    say "configuring SDL2 with $(basename "$answers")"
+    pkg_say "configuring SDL2 with $(basename "$answers")"
     configure_with_answers "$work/build/sdl2"
 fi
-cmake_build sdl2 "$work/$sdl2_src"
+deps_cmake sdl2 "$work/$sdl2_src"
 
-image_config="$work/$image_src/SDL2_imageConfig.cmake.in"
-sed -i -E 's/^if\(SDL2IMAGE_(JPG|PNG) AND NOT SDL2IMAGE_VENDORED/if(SDL2IMAGE_\1 AND NOT SDL2IMAGE_BACKEND_STB AND NOT SDL2IMAGE_VENDORED/' \
-    "$image_config"
-grep -q '^if(SDL2IMAGE_PNG AND NOT SDL2IMAGE_BACKEND_STB' "$image_config" ||
-    die "could not patch $image_config: has the SDL2_image source changed?"
+deps_image_config_for_stb "$work/$image_src"
 
-cmake_build sdl2_image "$work/$image_src" \
+deps_cmake sdl2_image "$work/$image_src" \
     -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
     -DSDL2IMAGE_BACKEND_STB=ON \
     -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_BMP=ON -DSDL2IMAGE_JPG=OFF \
     -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
     -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF
 
-cmake_build sdl2_ttf "$work/$ttf_src" \
+deps_cmake sdl2_ttf "$work/$ttf_src" \
     -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
 
 # Licences for whoever ships the game: upstream's texts and Debian's record of every
@@ -230,24 +181,13 @@ cp /usr/share/doc/emscripten/copyright "$lic/emscripten/debian-copyright"
 if [[ -f /usr/share/emscripten/LICENSE ]]; then
     cp /usr/share/emscripten/LICENSE "$lic/emscripten/LICENSE"
 fi
+echo "emscripten $em_version" >>"$work/versions.txt"
 cp "$work/versions.txt" "$prefix/share/kelmo-deps-versions.txt"
-echo "emscripten $em_version" >>"$prefix/share/kelmo-deps-versions.txt"
 
 for f in lib/libSDL2.a lib/libSDL2_image.a lib/libSDL2_ttf.a lib/libfreetype.a \
          lib/cmake/SDL2/SDL2Config.cmake \
          lib/cmake/SDL2_image/SDL2_imageConfig.cmake lib/cmake/SDL2_ttf/SDL2_ttfConfig.cmake; do
-    [[ -f $prefix/$f ]] || die "missing after install: $prefix/$f"
+    [[ -f $prefix/$f ]] || pkg_die "missing after install: $prefix/$f"
 done
 
-{ echo "$hash"; cat "$prefix/share/kelmo-deps-versions.txt"; } >"$stamp"
-rm -f "$stamp.partial"
-
-if [[ -z ${KELMO_WEB_PREFIX:-} ]]; then
-    for old in "$cache_root"/web-deps-*; do
-        if [[ $old != "$prefix" ]] && [[ -f $old/.kelmo-deps || -f $old/.kelmo-deps.partial ]]; then
-            rm -rf "$old"
-        fi
-    done
-fi
-say "done in $((SECONDS - t_start)) s"
-echo "$prefix"
+deps_finish
