@@ -3,7 +3,7 @@
 #include "platform/image_decode.h"
 #include "platform/kit.h"
 #include "platform/regular_file.h"
-#include "platform/sdl_window.h"
+#include "platform/sdl_state.h"
 
 #include <vector>
 

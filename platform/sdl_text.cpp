@@ -2,7 +2,7 @@
 
 #include "platform/kit.h"
 #include "platform/regular_file.h"
-#include "platform/sdl_window.h"
+#include "platform/sdl_state.h"
 
 #include <SDL_ttf.h>
 #include <cstdio>

@@ -12,10 +12,6 @@
 #include <cstdio>
 #include <cstring>
 
-SDL_Window* Sdl_Window = nullptr;
-SDL_Renderer* Sdl_Renderer = nullptr;
-bool Sdl_Closed = false;
-
 namespace {
 
 constexpr int PictureWidth = 640;
@@ -246,17 +242,7 @@ int Kit_Start()
 void Kit_End()
 {
     FrameLog_Finish();
-    Text_Release();
-    Images_Release();
-    Input_Release();
-    if (Sdl_Renderer != nullptr) {
-        SDL_DestroyRenderer(Sdl_Renderer);
-    }
-    if (Sdl_Window != nullptr) {
-        SDL_DestroyWindow(Sdl_Window);
-    }
-    Sdl_Renderer = nullptr;
-    Sdl_Window = nullptr;
+    Sdl_Release();
     if (sdlStarted) {
         SDL_Quit();
     }

@@ -16,6 +16,7 @@ add_library(kelmo_sdl STATIC
     ${CMAKE_CURRENT_LIST_DIR}/../regular_file_posix.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../sdl_images.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../sdl_input.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../sdl_state.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../sdl_text.cpp
     ${CMAKE_CURRENT_LIST_DIR}/web_kit.cpp
 )

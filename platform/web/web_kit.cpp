@@ -15,17 +15,13 @@
 #include "platform/sdl_images.h"
 #include "platform/sdl_input.h"
 #include "platform/sdl_text.h"
-#include "platform/sdl_window.h"
+#include "platform/sdl_state.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <chrono>
 #include <cstdio>
-
-SDL_Window* Sdl_Window = nullptr;
-SDL_Renderer* Sdl_Renderer = nullptr;
-bool Sdl_Closed = false;
 
 // Whether the canvas has the keyboard in a visible tab of a focused browser window. The
 // page keeps the window's focus in Module.kelmoWindowFocused (it starts true: a headless
@@ -213,17 +209,7 @@ int Kit_Start()
 
 void Kit_End()
 {
-    Text_Release();
-    Images_Release();
-    Input_Release();
-    if (Sdl_Renderer != nullptr) {
-        SDL_DestroyRenderer(Sdl_Renderer);
-    }
-    if (Sdl_Window != nullptr) {
-        SDL_DestroyWindow(Sdl_Window);
-    }
-    Sdl_Renderer = nullptr;
-    Sdl_Window = nullptr;
+    Sdl_Release();
     if (sdlStarted) {
         SDL_Quit();
     }

@@ -1,0 +1,13 @@
+// What both SDL kits (the desktop window and the browser canvas) share: the window, its
+// renderer, whether it was closed, and letting go of all of it.
+#pragma once
+
+#include <SDL.h>
+
+extern SDL_Window* Sdl_Window;
+extern SDL_Renderer* Sdl_Renderer;
+extern bool Sdl_Closed;
+
+// Releases the text atlas, the images, the controller, the renderer and the window.
+// SDL itself stays up: the caller quits it if it started it.
+void Sdl_Release();
