@@ -1,6 +1,6 @@
 # Shared by the real-window tests, the pacing measurement and the Windows build's smoke test
 # under Wine: a private Xvfb, the game started and found, screenshots read pixel by pixel.
-# Source it from bash.
+# Source it from bash; it works with and without set -e.
 #
 # Needs Xvfb, xdotool, xdpyinfo and ImageMagick (import, convert, compare).
 #
@@ -35,20 +35,20 @@ fail() {
 cleanup() {
     local pid
     for pid in "${game_pids[@]}"; do
-        kill -TERM "$pid" 2>/dev/null
+        kill -TERM "$pid" 2>/dev/null || true
     done
     sleep 0.2
     for pid in "${game_pids[@]}"; do
-        kill -KILL "$pid" 2>/dev/null
+        kill -KILL "$pid" 2>/dev/null || true
     done
     stop_more
     if [ -n "$wm_pid" ]; then
-        kill -TERM "$wm_pid" 2>/dev/null
-        wait "$wm_pid" 2>/dev/null
+        kill -TERM "$wm_pid" 2>/dev/null || true
+        wait "$wm_pid" 2>/dev/null || true
     fi
     if [ -n "$xvfb_pid" ]; then
-        kill -TERM "$xvfb_pid" 2>/dev/null
-        wait "$xvfb_pid" 2>/dev/null
+        kill -TERM "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
     fi
     rm -rf "$work"
 }
@@ -105,11 +105,12 @@ find_window() {
     local pid=$1 size=${2:-640x480} i
     window=
     for i in $(seq "${window_tries:-100}"); do
-        window=$(xdotool search --pid "$pid" "${window_search[@]}" 2>/dev/null | head -n1)
+        window=$(xdotool search --pid "$pid" "${window_search[@]}" 2>/dev/null | head -n1) || true
         [ -n "$window" ] && break
         if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid"
-            fail "the game ended (status $?) before showing its window"
+            local status=0
+            wait "$pid" || status=$?
+            fail "the game ended (status $status) before showing its window"
         fi
         sleep 0.1
     done
