@@ -115,7 +115,12 @@ find_window() {
         sleep 0.1
     done
     [ -n "$window" ] || fail "no window for pid $pid"
-    eval "$(xdotool getwindowgeometry --shell "$window")"
+    # A window just mapped may not have its final size yet: look again for a moment.
+    for i in $(seq 20); do
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        [ "$size" = any ] || [ "${WIDTH}x$HEIGHT" = "$size" ] && break
+        sleep 0.1
+    done
     window_x=$X
     window_y=$Y
     window_width=$WIDTH
