@@ -1,5 +1,6 @@
 #include "platform/sdl_state.h"
 
+#include "platform/kit.h"
 #include "platform/sdl_images.h"
 #include "platform/sdl_input.h"
 #include "platform/sdl_text.h"
@@ -21,4 +22,15 @@ void Sdl_Release()
     }
     Sdl_Renderer = nullptr;
     Sdl_Window = nullptr;
+}
+
+void Sdl_GrowDrawQueue()
+{
+    static char line[513];
+    SDL_memset(line, 'M', sizeof line - 1);
+    for (int i = 0; i < 2; ++i) {
+        Kit_DrawText(0, 0, Kit_Color(255, 255, 255), line);
+    }
+    SDL_RenderFlush(Sdl_Renderer);
+    Kit_Clear();
 }

@@ -11,3 +11,8 @@ extern bool Sdl_Closed;
 // Releases the text atlas, the images, the controller, the renderer and the window.
 // SDL itself stays up: the caller quits it if it started it.
 void Sdl_Release();
+
+// SDL keeps its queue of draw commands and its vertex buffer once they have grown. Growing
+// them at start-up, past the busiest frame the game can draw (a full well and every text),
+// keeps the frame loop from allocating as the stack grows.
+void Sdl_GrowDrawQueue();

@@ -134,20 +134,6 @@ bool Fail(const char* what)
     return false;
 }
 
-// SDL keeps its queue of draw commands and its vertex buffer once they have grown. Growing
-// them here, past the busiest frame the game can draw (a full well and every text), keeps
-// the frame loop from allocating as the stack grows.
-void GrowDrawQueue()
-{
-    static char line[513];
-    SDL_memset(line, 'M', sizeof line - 1);
-    for (int i = 0; i < 2; ++i) {
-        Kit_DrawText(0, 0, Kit_Color(255, 255, 255), line);
-    }
-    SDL_RenderFlush(Sdl_Renderer);
-    Kit_Clear();
-}
-
 bool StartWindow()
 {
     // Controller state is read only when the game runs; keeping it current while the game
@@ -204,7 +190,7 @@ bool StartWindow()
     if (!Text_Start(Sdl_Renderer)) {
         return Fail("no font");
     }
-    GrowDrawQueue();
+    Sdl_GrowDrawQueue();
     FrameLog_Start();
     Present_Start(Sdl_Renderer, vsync);
     return true;

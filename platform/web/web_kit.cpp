@@ -87,19 +87,6 @@ void HandleEvent(const SDL_Event& event)
     }
 }
 
-// As the desktop kit does: SDL's draw queue grows here, past the busiest frame, rather
-// than in the frame loop.
-void GrowDrawQueue()
-{
-    static char line[513];
-    SDL_memset(line, 'M', sizeof line - 1);
-    for (int i = 0; i < 2; ++i) {
-        Kit_DrawText(0, 0, Kit_Color(255, 255, 255), line);
-    }
-    SDL_RenderFlush(Sdl_Renderer);
-    Kit_Clear();
-}
-
 bool StartCanvas()
 {
     // Keys come from the canvas only, so typing elsewhere on the page does not play, and
@@ -133,7 +120,7 @@ bool StartCanvas()
     if (!Text_Start(Sdl_Renderer)) {
         return Fail("no font");
     }
-    GrowDrawQueue();
+    Sdl_GrowDrawQueue();
     return true;
 }
 
