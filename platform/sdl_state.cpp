@@ -5,6 +5,9 @@
 #include "platform/sdl_input.h"
 #include "platform/sdl_text.h"
 
+#include <chrono>
+#include <cstdint>
+
 SDL_Window* Sdl_Window = nullptr;
 SDL_Renderer* Sdl_Renderer = nullptr;
 bool Sdl_Closed = false;
@@ -33,4 +36,19 @@ void Sdl_GrowDrawQueue()
     }
     SDL_RenderFlush(Sdl_Renderer);
     Kit_Clear();
+}
+
+void Sdl_SeedRandomFromClock()
+{
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    Kit_SeedRandom(static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count()));
+}
+
+int Kit_Clear()
+{
+    if (Sdl_Renderer == nullptr) {
+        return -1;
+    }
+    SDL_SetRenderDrawColor(Sdl_Renderer, 0, 0, 0, 255);
+    return SDL_RenderClear(Sdl_Renderer) == 0 ? 0 : -1;
 }

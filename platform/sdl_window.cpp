@@ -8,7 +8,6 @@
 #include "platform/sdl_text.h"
 #include "platform/single_instance.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -50,12 +49,6 @@ bool DriverShowsWindows()
     }
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     return asked != nullptr && ContainsNoCase(asked, driver);
-}
-
-std::uint32_t MillisecondClock()
-{
-    const auto since = std::chrono::system_clock::now().time_since_epoch();
-    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
 void ToggleFullscreen()
@@ -221,7 +214,7 @@ int Kit_Start()
         Kit_End();
         return -1;
     }
-    Kit_SeedRandom(MillisecondClock());
+    Sdl_SeedRandomFromClock();
     return 0;
 }
 
@@ -268,13 +261,4 @@ int Kit_Pump()
         }
     }
     return Sdl_Closed ? -1 : 0;
-}
-
-int Kit_Clear()
-{
-    if (Sdl_Renderer == nullptr) {
-        return -1;
-    }
-    SDL_SetRenderDrawColor(Sdl_Renderer, 0, 0, 0, 255);
-    return SDL_RenderClear(Sdl_Renderer) == 0 ? 0 : -1;
 }

@@ -20,7 +20,6 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <chrono>
 #include <cstdio>
 
 // Whether the canvas has the keyboard in a visible tab of a focused browser window. The
@@ -58,13 +57,6 @@ bool gameFocused = false;
 PassClock passClock;
 // Game frames run since start-up, read by the page and its tests.
 unsigned framesRun = 0;
-
-// The date, not the time since the page loaded: that would be about the same at every start.
-std::uint32_t MillisecondClock()
-{
-    const auto since = std::chrono::system_clock::now().time_since_epoch();
-    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
-}
 
 bool Fail(const char* what)
 {
@@ -190,7 +182,7 @@ int Kit_Start()
         Kit_End();
         return -1;
     }
-    Kit_SeedRandom(MillisecondClock());
+    Sdl_SeedRandomFromClock();
     return 0;
 }
 
@@ -217,15 +209,6 @@ int Kit_Present()
 {
     // What the previous pass drew was presented at the end of its callback.
     return Sdl_Closed || Sdl_Renderer == nullptr ? -1 : 0;
-}
-
-int Kit_Clear()
-{
-    if (Sdl_Renderer == nullptr) {
-        return -1;
-    }
-    SDL_SetRenderDrawColor(Sdl_Renderer, 0, 0, 0, 255);
-    return SDL_RenderClear(Sdl_Renderer) == 0 ? 0 : -1;
 }
 
 int Web_Run(int (*start)(), bool (*pass)(), void (*end)())

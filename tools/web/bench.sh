@@ -20,14 +20,9 @@ pkg_who=web-bench
 . "$repo/tools/lib/packages.sh"
 pkg_install chromium chromium-driver python3 python3-selenium python3-pil python3-psutil
 py=/usr/bin/python3
+# shellcheck source=env.sh
+. "$here/env.sh"
 
-port=$("$py" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-"$py" -m http.server --bind 127.0.0.1 --directory "$build" "$port" >"$build/bench-server.log" 2>&1 &
-server=$!
-trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do
-    "$py" -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/site/index.html')" 2>/dev/null && break
-    sleep 0.1
-done
+web_serve "$build" "$build/bench-server.log" site/index.html
 cd "$here"
 "$py" web_bench.py "http://127.0.0.1:$port/site/" "http://127.0.0.1:$port/bench/" "$seconds" "$rounds"

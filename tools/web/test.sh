@@ -30,6 +30,8 @@ pkg_who=web-test
 # The system Python: Debian's Selenium and Pillow live there.
 pkg_install chromium chromium-driver python3 python3-selenium python3-pil
 py=/usr/bin/python3
+# shellcheck source=env.sh
+. "$here/env.sh"
 
 # The golden traces: the web build of kelmo-replay under node gives the same bytes.
 say "golden traces through the web build of kelmo-replay under node"
@@ -66,14 +68,7 @@ for name, script in variants.items():
     open(sys.argv[2] + '/' + name, 'w').write(page.replace(hook, script + hook, 1))
 PY
 
-port=$("$py" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-"$py" -m http.server --bind 127.0.0.1 --directory "$out/serve" "$port" >"$out/server.log" 2>&1 &
-server=$!
-trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do
-    "$py" -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/index.html')" 2>/dev/null && break
-    sleep 0.1
-done
+web_serve "$out/serve" "$out/server.log" index.html
 
 say "serving $out/serve on http://127.0.0.1:$port/"
 timeout 600 "$py" "$here/web_test.py" "http://127.0.0.1:$port/" "$out"
