@@ -50,13 +50,18 @@ make_bad() {
 }
 
 # A game folder of its own: the program's Bitmap copied, the given names made bad.
-# Readable by everyone, for the unprivileged run.
+# Readable by everyone, for the unprivileged run, which also gets a copy of the program and
+# its font: the build folder may lie where that user cannot reach it (a private clone).
 make_folder() {
     local folder=$1 name
     shift
     mkdir -p "$folder"
     cp -r "$game_folder/Bitmap" "$folder/"
     chmod 755 "$folder" "$folder/Bitmap"
+    if [ ${#as_user[@]} -gt 0 ]; then
+        cp "$kelmo" "$folder/kelmo" && cp -r "$game_folder/fonts" "$folder/" && chmod -R a+rX "$folder/fonts" ||
+            fail "could not copy the game into $folder"
+    fi
     for name in "$@"; do
         make_bad "$folder" "$name"
     done
@@ -84,6 +89,7 @@ start_as() {
         local runtime=$work/runtime-nobody
         mkdir -p -m 700 "$runtime" && chown nobody "$runtime"
         chmod 711 "$work"
+        local kelmo=$1/kelmo
         start_at_title "$1" XDG_RUNTIME_DIR="$runtime" HOME=/nonexistent "${as_user[@]}"
     else
         start_at_title "$1"
