@@ -120,7 +120,7 @@ echo "${lintian_out:-  (nothing)}" | sed 's/^/  /'
 check "lintian finds no error" lintian --fail-on error --no-tag-display-limit "$package" >/dev/null 2>&1
 
 # ------------------------------------------------------------------ installed
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$package" >/dev/null
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "$package" >/dev/null
 installed=yes
 dpkg -L kelmo >"$work/installed-files"
 check "package installed" grep -q 'install ok installed' <<<"$(dpkg-query -W -f='${Status}' kelmo)"

@@ -27,10 +27,12 @@ pkg_as_root() {
     fi
 }
 
+# Another script (a parallel build, unattended upgrades) may hold dpkg's lock for a while:
+# wait for it rather than fail the install.
 pkg_apt_update() {
     if [[ $pkg_apt_updated -eq 0 ]]; then
         pkg_say "apt-get update"
-        pkg_as_root apt-get update -qq >&2 || pkg_die "apt-get update failed"
+        pkg_as_root apt-get -o DPkg::Lock::Timeout=900 update -qq >&2 || pkg_die "apt-get update failed"
         pkg_apt_updated=1
     fi
 }
@@ -50,7 +52,7 @@ pkg_install() {
     pkg_apt_update
     pkg_say "installing ${missing[*]}"
     pkg_as_root env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2 ||
+        apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >&2 ||
         pkg_die "could not install ${missing[*]}"
 }
 
