@@ -8,7 +8,7 @@ set(KELMO_WEB_LINK_OPTIONS
     # The game allocates nothing in its loop; growth only spares a guess at start-up.
     -sALLOW_MEMORY_GROWTH=1
     -sEXPORTED_FUNCTIONS=_main,_kelmo_frames
-    # The page is ours (tools/web/index.html); without emscripten's HTML shell the JS
+    # The page is ours (platform/web/index.html); without emscripten's HTML shell the JS
     # loads into the global Module the page sets up.
     -sINVOKE_RUN=1
     # CMake passes the compile optimisation to the compiler only; the link step is where
@@ -24,15 +24,6 @@ set_property(TARGET kelmo APPEND PROPERTY LINK_DEPENDS
     ${CMAKE_SOURCE_DIR}/Bitmap/Result.bmp ${CMAKE_SOURCE_DIR}/Bitmap/tetblock.bmp
     ${CMAKE_SOURCE_DIR}/Bitmap/FieldFrame.png ${CMAKE_SOURCE_DIR}/Bitmap/gameover.png
     ${CMAKE_SOURCE_DIR}/Bitmap/tetblockover.bmp ${CMAKE_SOURCE_DIR}/fonts/unifont-ascii.otf)
-
-# A bare SDL2 page over the same libraries, drawing the same tiles: the floor the game's
-# CPU in the browser is measured against (tools/web/bench.sh).
-add_executable(kelmo_web_bare ${CMAKE_SOURCE_DIR}/bench/web_bare.cpp)
-set_target_properties(kelmo_web_bare PROPERTIES SUFFIX ".js")
-target_link_libraries(kelmo_web_bare PRIVATE SDL2::SDL2)
-target_link_options(kelmo_web_bare PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O3> -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
-    -sEXPORTED_FUNCTIONS=_main,_kelmo_frames
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/Bitmap/tetblock.bmp@/Bitmap/tetblock.bmp")
 
 # The golden traces through the web build of kelmo-replay, run by node (emscripten's
 # emulator for this build): ctest in this build folder, as tools/web/test.sh does. Node reads

@@ -11,11 +11,11 @@
 #include "platform/web/web_kit.h"
 
 #include "platform/kit.h"
-#include "platform/pass_clock.h"
-#include "platform/sdl_images.h"
-#include "platform/sdl_input.h"
-#include "platform/sdl_text.h"
-#include "platform/sdl_state.h"
+#include "platform/web/pass_clock.h"
+#include "platform/sdl/sdl_images.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_text.h"
+#include "platform/sdl/sdl_kit.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>

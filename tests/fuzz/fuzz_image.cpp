@@ -6,7 +6,7 @@
 // Beyond crashes and sanitizer reports, a finding is any input that makes the decode hold
 // more than 32 MB at once (what one image file may add to the game's peak memory) or that
 // comes back larger than the caps.
-#include "platform/image_decode.h"
+#include "platform/sdl/image_decode.h"
 
 #include <SDL.h>
 #include <sanitizer/allocator_interface.h>

@@ -2,7 +2,7 @@
 #include "kit_fixture.h"
 
 #include "platform/kit.h"
-#include "platform/sdl_window.h"
+#include "platform/desktop/desktop_kit.h"
 
 #include <SDL_image.h>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "kit_fixture.h"
 
 #include "platform/kit.h"
-#include "platform/sdl_window.h"
+#include "platform/desktop/desktop_kit.h"
 
 #include <filesystem>
 #include <fstream>

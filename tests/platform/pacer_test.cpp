@@ -2,7 +2,7 @@
 // made-up displays.
 #include <gtest/gtest.h>
 
-#include "platform/pacing.h"
+#include "platform/desktop/pacing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The browser's pass clock on made-up callback times (milliseconds).
 #include <gtest/gtest.h>
 
-#include "platform/pass_clock.h"
+#include "platform/web/pass_clock.h"
 
 #include <algorithm>
 #include <random>

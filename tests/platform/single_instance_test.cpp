@@ -1,7 +1,7 @@
 // The per-user instance lock.
 #include "kit_fixture.h"
 
-#include "platform/single_instance.h"
+#include "platform/desktop/single_instance.h"
 
 #include <csignal>
 #include <cstdlib>

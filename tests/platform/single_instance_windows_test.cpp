@@ -2,7 +2,7 @@
 #include "kit_fixture.h"
 
 #include "platform/kit.h"
-#include "platform/single_instance.h"
+#include "platform/desktop/single_instance.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

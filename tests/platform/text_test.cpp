@@ -2,8 +2,8 @@
 #include "kit_fixture.h"
 
 #include "platform/kit.h"
-#include "platform/sdl_text.h"
-#include "platform/sdl_window.h"
+#include "platform/sdl/sdl_text.h"
+#include "platform/desktop/desktop_kit.h"
 
 #include <string>
 #ifndef _WIN32

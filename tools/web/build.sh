@@ -6,7 +6,7 @@
 # Installs what is missing (Debian's emscripten), builds the web libraries from Debian's
 # sources (tools/web/build-deps.sh, cached in ~/.cache/kelmo/), builds the game with
 # emscripten in BUILD_DIR/kelmo and writes the player's folder BUILD_DIR/site:
-#   index.html                  the page: the canvas, the controls line
+#   index.html                  the page (platform/web/index.html): the canvas, the controls line
 #   kelmo.js, kelmo.wasm        the game
 #   kelmo.data                  Bitmap/ and the font, preloaded at the paths the game reads
 #   LICENSES.txt, licenses/     every licence, emscripten's runtime included
@@ -50,7 +50,7 @@ fi
 site="$build/site"
 rm -rf "$site"
 mkdir -p "$site/licenses"
-cp "$here/index.html" "$site/"
+cp "$repo/platform/web/index.html" "$site/"
 for f in kelmo.js kelmo.wasm kelmo.data; do
     [[ -f $build/kelmo/$f ]] || die "missing after the build: $build/kelmo/$f"
     cp "$build/kelmo/$f" "$site/"
@@ -79,7 +79,7 @@ bench="$build/bench"
 rm -rf "$bench"
 mkdir -p "$bench"
 cp "$build/kelmo/kelmo_web_bare.js" "$build/kelmo/kelmo_web_bare.wasm" "$build/kelmo/kelmo_web_bare.data" "$bench/"
-sed 's/kelmo\.js/kelmo_web_bare.js/' "$here/index.html" >"$bench/index.html"
+sed 's/kelmo\.js/kelmo_web_bare.js/' "$repo/platform/web/index.html" >"$bench/index.html"
 
 say "wrote $site:"
 for f in kelmo.js kelmo.wasm kelmo.data; do

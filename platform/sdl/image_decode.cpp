@@ -1,4 +1,4 @@
-#include "platform/image_decode.h"
+#include "platform/sdl/image_decode.h"
 
 #include <SDL_image.h>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/regular_file.h"
+#include "platform/sdl/regular_file.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // The desktop kit's window: its opening size and its events.
 #pragma once
 
-#include "platform/sdl_state.h"
+#include "platform/sdl/sdl_kit.h"
 
 // The whole multiple of 640 x 480 the window opens at on a display whose usable area (less
 // task bars) is that large, with room left for the title bar; never below 1.

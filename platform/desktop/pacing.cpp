@@ -1,4 +1,4 @@
-#include "platform/pacing.h"
+#include "platform/desktop/pacing.h"
 
 #include <algorithm>
 

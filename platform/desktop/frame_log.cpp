@@ -1,4 +1,4 @@
-#include "platform/frame_log.h"
+#include "platform/desktop/frame_log.h"
 
 #include <SDL.h>
 #include <cinttypes>

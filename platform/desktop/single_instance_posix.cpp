@@ -2,7 +2,7 @@
 // write. The kernel drops the lock when the process ends in any way, so a crashed or
 // killed copy never blocks the next one, and the file is never removed (removing it
 // would let two copies lock two different files).
-#include "platform/single_instance.h"
+#include "platform/desktop/single_instance.h"
 
 #include <cerrno>
 #include <cstdarg>

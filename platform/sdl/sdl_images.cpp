@@ -1,9 +1,9 @@
-#include "platform/sdl_images.h"
+#include "platform/sdl/sdl_images.h"
 
-#include "platform/image_decode.h"
+#include "platform/sdl/image_decode.h"
 #include "platform/kit.h"
-#include "platform/regular_file.h"
-#include "platform/sdl_state.h"
+#include "platform/sdl/regular_file.h"
+#include "platform/sdl/sdl_kit.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
-#include "platform/sdl_present.h"
+#include "platform/desktop/present.h"
 
-#include "platform/frame_log.h"
+#include "platform/desktop/frame_log.h"
 #include "platform/kit.h"
-#include "platform/pacing.h"
-#include "platform/sdl_window.h"
+#include "platform/desktop/pacing.h"
+#include "platform/desktop/desktop_kit.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,9 +1,9 @@
-#include "platform/sdl_state.h"
+#include "platform/sdl/sdl_kit.h"
 
 #include "platform/kit.h"
-#include "platform/sdl_images.h"
-#include "platform/sdl_input.h"
-#include "platform/sdl_text.h"
+#include "platform/sdl/sdl_images.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_text.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "platform/sdl_text.h"
+#include "platform/sdl/sdl_text.h"
 
 #include "platform/kit.h"
-#include "platform/regular_file.h"
-#include "platform/sdl_state.h"
+#include "platform/sdl/regular_file.h"
+#include "platform/sdl/sdl_kit.h"
 
 #include <SDL_ttf.h>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/pass_clock.h"
+#include "platform/web/pass_clock.h"
 
 int PassClock_Due(PassClock& clock, double nowMs)
 {

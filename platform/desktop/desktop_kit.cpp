@@ -1,12 +1,12 @@
-#include "platform/sdl_window.h"
+#include "platform/desktop/desktop_kit.h"
 
-#include "platform/frame_log.h"
+#include "platform/desktop/frame_log.h"
 #include "platform/kit.h"
-#include "platform/sdl_images.h"
-#include "platform/sdl_input.h"
-#include "platform/sdl_present.h"
-#include "platform/sdl_text.h"
-#include "platform/single_instance.h"
+#include "platform/sdl/sdl_images.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/desktop/present.h"
+#include "platform/sdl/sdl_text.h"
+#include "platform/desktop/single_instance.h"
 
 #include <cstdio>
 #include <cstring>

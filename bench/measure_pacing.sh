@@ -8,8 +8,8 @@ kelmo=$1
 helper=$2
 seconds=${3:-10}
 here=$(dirname "$0")
-# shellcheck source=../../tools/lib/window.sh
-. "$here/../../tools/lib/window.sh"
+# shellcheck source=../tools/lib/window.sh
+. "$here/../tools/lib/window.sh"
 
 ticks_of() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 

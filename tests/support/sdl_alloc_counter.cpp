@@ -1,6 +1,6 @@
-#include "bench/sdl_alloc_counter.h"
+#include "tests/support/sdl_alloc_counter.h"
 
-#include "platform/sdl_window.h"
+#include "platform/desktop/desktop_kit.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // One copy per logon session, through a named mutex in the session's own namespace. Only
 // the name matters, not who owns the mutex: the system removes the name with its last
 // handle, so a crashed or killed copy never blocks the next one.
-#include "platform/single_instance.h"
+#include "platform/desktop/single_instance.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
