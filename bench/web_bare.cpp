@@ -2,6 +2,8 @@
 // tetblock.bmp from one texture and presents. Built with the web build over the same
 // libraries as the game, it is the floor that tools/web/bench.sh measures the game's CPU
 // in Chromium against. The page picks the renderer, as the game's does.
+#include "platform/kit.h"
+
 #include <SDL.h>
 
 #include <emscripten.h>
@@ -43,6 +45,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE unsigned kelmo_frames()
     return frames;
 }
 
+// The page sizes the canvas from these, as it does for the game.
+extern "C" EMSCRIPTEN_KEEPALIVE int kelmo_picture_width()
+{
+    return Kit_PictureWidth;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int kelmo_picture_height()
+{
+    return Kit_PictureHeight;
+}
+
 int main(int, char*[])
 {
     if (WantsSoftwareRenderer()) {
@@ -52,7 +65,7 @@ int main(int, char*[])
         std::fprintf(stderr, "bare: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480, 0);
+    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, Kit_PictureWidth, Kit_PictureHeight, 0);
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (renderer == nullptr) {
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);

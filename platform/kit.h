@@ -11,6 +11,11 @@
 
 #include <cstdint>
 
+// The game's picture: every draw is placed in these coordinates, and every kit shows the
+// whole of it, scaled by a whole multiple.
+constexpr int Kit_PictureWidth = 640;
+constexpr int Kit_PictureHeight = 480;
+
 // Pad state bits: the keyboard merged with the first game controller.
 enum : int {
     Pad_Down = 0x1,

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int PictureWidth = 640;
-constexpr int PictureHeight = 480;
 // Longest single wait while the game stands still; it only bounds how long one call of
 // the wait may take, the pump keeps waiting until focus returns.
 constexpr int IdleWaitMs = 1000;
@@ -150,16 +148,16 @@ bool StartWindow()
     // Without a controller subsystem the keyboard still works.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
-    SDL_Rect usable{0, 0, PictureWidth, PictureHeight};
+    SDL_Rect usable{0, 0, Kit_PictureWidth, Kit_PictureHeight};
     SDL_GetDisplayUsableBounds(0, &usable);
     const int scale = Window_StartScale(usable.w, usable.h);
-    Sdl_Window = SDL_CreateWindow("Kelmo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, PictureWidth * scale,
-                                  PictureHeight * scale,
+    Sdl_Window = SDL_CreateWindow("Kelmo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Kit_PictureWidth * scale,
+                                  Kit_PictureHeight * scale,
                                   SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (Sdl_Window == nullptr) {
         return Fail("cannot open the window");
     }
-    SDL_SetWindowMinimumSize(Sdl_Window, PictureWidth, PictureHeight);
+    SDL_SetWindowMinimumSize(Sdl_Window, Kit_PictureWidth, Kit_PictureHeight);
     bool vsync = true;
     Sdl_Renderer = SDL_CreateRenderer(Sdl_Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (Sdl_Renderer == nullptr) {
@@ -173,7 +171,7 @@ bool StartWindow()
     // multiple that fits the renderer's output (real pixels, so high-DPI comes out sharp)
     // and centres it on black. Scaling the draws costs far less than drawing into a
     // 640 x 480 canvas and copying that to the window every frame.
-    if (SDL_RenderSetLogicalSize(Sdl_Renderer, PictureWidth, PictureHeight) != 0
+    if (SDL_RenderSetLogicalSize(Sdl_Renderer, Kit_PictureWidth, Kit_PictureHeight) != 0
         || SDL_RenderSetIntegerScale(Sdl_Renderer, SDL_TRUE) != 0) {
         return Fail("cannot scale the picture");
     }
@@ -231,8 +229,8 @@ void Kit_End()
 
 int Window_StartScale(int usableWidth, int usableHeight)
 {
-    const int across = usableWidth / PictureWidth;
-    const int down = (usableHeight - TitleBarAllowance) / PictureHeight;
+    const int across = usableWidth / Kit_PictureWidth;
+    const int down = (usableHeight - TitleBarAllowance) / Kit_PictureHeight;
     const int scale = across < down ? across : down;
     return scale < 1 ? 1 : scale;
 }

@@ -3,6 +3,8 @@
 // this path without a window.
 #pragma once
 
+#include "platform/kit.h"
+
 #include <SDL.h>
 #include <cstddef>
 
@@ -12,9 +14,9 @@
 // they bound what an image file can cost in memory and in start-up time, whatever its
 // header says or its data holds (three pictures at the caps add about 14 MB to the game's
 // peak memory under Xvfb, and some 40 ms to its start).
-constexpr long Images_MaxWidth = 2 * 640;
-constexpr long Images_MaxHeight = 2 * 480;
-constexpr long Images_MaxPixels = 2 * 640 * 480;
+constexpr long Images_MaxWidth = 2 * Kit_PictureWidth;
+constexpr long Images_MaxHeight = 2 * Kit_PictureHeight;
+constexpr long Images_MaxPixels = 2L * Kit_PictureWidth * Kit_PictureHeight;
 constexpr std::size_t Images_MaxFileBytes = Images_MaxPixels * 4 + 64 * 1024;
 
 enum class ImageFormat { Unknown, Bmp, Png };

@@ -45,9 +45,6 @@ EM_JS(void, Web_Failed, (), {
 
 namespace {
 
-constexpr int WindowWidth = 640;
-constexpr int WindowHeight = 480;
-
 // The program's own start-up, pass and end, handed over by the program entry.
 bool (*runPass)() = nullptr;
 void (*endProgram)() = nullptr;
@@ -93,8 +90,8 @@ bool StartCanvas()
     sdlStarted = true;
     // The Gamepad API; without it the keyboard still works.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-    Sdl_Window = SDL_CreateWindow("Kelmo", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, WindowWidth,
-                                  WindowHeight, SDL_WINDOW_SHOWN);
+    Sdl_Window = SDL_CreateWindow("Kelmo", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, Kit_PictureWidth,
+                                  Kit_PictureHeight, SDL_WINDOW_SHOWN);
     if (Sdl_Window == nullptr) {
         return Fail("cannot use the canvas");
     }
@@ -168,6 +165,16 @@ void Frame()
 extern "C" EMSCRIPTEN_KEEPALIVE unsigned kelmo_frames()
 {
     return framesRun;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int kelmo_picture_width()
+{
+    return Kit_PictureWidth;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int kelmo_picture_height()
+{
+    return Kit_PictureHeight;
 }
 
 int Kit_Start()
