@@ -1,10 +1,10 @@
 // The kit: every service the game takes from the machine it runs on.
 //
 // The game code (main/, model/, rules/, display/) calls only these functions and never
-// includes a system header. The shipped program links the SDL2 implementation
-// (platform/sdl_*.cpp); tests and kelmo-replay link a scripted implementation
+// includes a system header. The shipped program links the desktop kit (platform/desktop/,
+// over the SDL2 parts in platform/sdl/); tests and kelmo-replay link a scripted kit
 // (platform/scripted/) that feeds pad states and records draws. In a browser the same SDL2
-// kit runs with a frame loop of its own (platform/web/): there the pump never waits (a page
+// parts run with a frame loop of their own (platform/web/): there the pump never waits (a page
 // that has lost the keyboard simply runs no passes), and the present inside a pass has
 // nothing left to show, because each browser frame presents what its last pass drew.
 #pragma once

@@ -51,8 +51,8 @@ bool DriverShowsWindows()
 
 void ToggleFullscreen()
 {
-    const bool fullscreen = (SDL_GetWindowFlags(Sdl_Window) & SDL_WINDOW_FULLSCREEN) != 0;
-    if (SDL_SetWindowFullscreen(Sdl_Window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    const bool fullscreen = (SDL_GetWindowFlags(SdlKit_Window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (SDL_SetWindowFullscreen(SdlKit_Window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         return;
     }
     // Nothing in the game uses the mouse; in fullscreen its pointer would only sit on the picture.
@@ -76,11 +76,11 @@ void HandleWindowEvent(const SDL_WindowEvent& window)
     switch (window.event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
         focused = false;
-        Input_FocusLost();
+        SdlInput_FocusLost();
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         focused = true;
-        Input_FocusGained();
+        SdlInput_FocusGained();
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
         minimised = true;
@@ -90,7 +90,7 @@ void HandleWindowEvent(const SDL_WindowEvent& window)
         minimised = false;
         break;
     case SDL_WINDOWEVENT_CLOSE:
-        Sdl_Closed = true;
+        SdlKit_Closed = true;
         break;
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
         Present_DisplayChanged();
@@ -103,18 +103,18 @@ void HandleWindowEvent(const SDL_WindowEvent& window)
 void HandleEvent(const SDL_Event& event)
 {
     if (event.type == SDL_QUIT) {
-        Sdl_Closed = true;
+        SdlKit_Closed = true;
     } else if (event.type == SDL_WINDOWEVENT) {
         HandleWindowEvent(event.window);
     } else if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
         // The renderer lost its textures (a Direct3D device reset after a display-mode
         // change, a driver reset, the lock screen): make them again from the kept pixels.
-        Images_Recreate(Sdl_Renderer);
-        Text_Recreate(Sdl_Renderer);
+        SdlImages_Recreate(SdlKit_Renderer);
+        SdlText_Recreate(SdlKit_Renderer);
     } else if (event.type == SDL_KEYDOWN && IsFullscreenKey(event.key)) {
         ToggleFullscreen();
     } else {
-        Input_HandleEvent(event);
+        SdlInput_HandleEvent(event);
     }
 }
 
@@ -150,40 +150,40 @@ bool StartWindow()
 
     SDL_Rect usable{0, 0, Kit_PictureWidth, Kit_PictureHeight};
     SDL_GetDisplayUsableBounds(0, &usable);
-    const int scale = Window_StartScale(usable.w, usable.h);
-    Sdl_Window = SDL_CreateWindow("Kelmo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Kit_PictureWidth * scale,
+    const int scale = DesktopKit_StartScale(usable.w, usable.h);
+    SdlKit_Window = SDL_CreateWindow("Kelmo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Kit_PictureWidth * scale,
                                   Kit_PictureHeight * scale,
                                   SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (Sdl_Window == nullptr) {
+    if (SdlKit_Window == nullptr) {
         return Fail("cannot open the window");
     }
-    SDL_SetWindowMinimumSize(Sdl_Window, Kit_PictureWidth, Kit_PictureHeight);
+    SDL_SetWindowMinimumSize(SdlKit_Window, Kit_PictureWidth, Kit_PictureHeight);
     bool vsync = true;
-    Sdl_Renderer = SDL_CreateRenderer(Sdl_Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (Sdl_Renderer == nullptr) {
+    SdlKit_Renderer = SDL_CreateRenderer(SdlKit_Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (SdlKit_Renderer == nullptr) {
         vsync = false;
-        Sdl_Renderer = SDL_CreateRenderer(Sdl_Window, -1, SDL_RENDERER_SOFTWARE);
+        SdlKit_Renderer = SDL_CreateRenderer(SdlKit_Window, -1, SDL_RENDERER_SOFTWARE);
     }
-    if (Sdl_Renderer == nullptr) {
+    if (SdlKit_Renderer == nullptr) {
         return Fail("cannot draw in the window");
     }
     // The game draws in its own 640 x 480; SDL scales every draw by the largest whole
     // multiple that fits the renderer's output (real pixels, so high-DPI comes out sharp)
     // and centres it on black. Scaling the draws costs far less than drawing into a
     // 640 x 480 canvas and copying that to the window every frame.
-    if (SDL_RenderSetLogicalSize(Sdl_Renderer, Kit_PictureWidth, Kit_PictureHeight) != 0
-        || SDL_RenderSetIntegerScale(Sdl_Renderer, SDL_TRUE) != 0) {
+    if (SDL_RenderSetLogicalSize(SdlKit_Renderer, Kit_PictureWidth, Kit_PictureHeight) != 0
+        || SDL_RenderSetIntegerScale(SdlKit_Renderer, SDL_TRUE) != 0) {
         return Fail("cannot scale the picture");
     }
     SDL_ShowCursor(SDL_ENABLE);
     // The game reads keys, not typed text.
     SDL_StopTextInput();
-    if (!Text_Start(Sdl_Renderer)) {
+    if (!SdlText_Start(SdlKit_Renderer)) {
         return Fail("no font");
     }
-    Sdl_GrowDrawQueue();
+    SdlKit_GrowDrawQueue();
     FrameLog_Start();
-    Present_Start(Sdl_Renderer, vsync);
+    Present_Start(SdlKit_Renderer, vsync);
     return true;
 }
 
@@ -205,21 +205,21 @@ int Kit_Start()
     if (claim == InstanceClaim::NoSafePlace) {
         std::fprintf(stderr, "kelmo: cannot make the single-instance lock (%s); starting without it\n", why);
     }
-    Sdl_Closed = false;
+    SdlKit_Closed = false;
     focused = true;
     minimised = false;
     if (!StartWindow()) {
         Kit_End();
         return -1;
     }
-    Sdl_SeedRandomFromClock();
+    SdlKit_SeedRandomFromClock();
     return 0;
 }
 
 void Kit_End()
 {
     FrameLog_Finish();
-    Sdl_Release();
+    SdlKit_Release();
     if (sdlStarted) {
         SDL_Quit();
     }
@@ -227,7 +227,7 @@ void Kit_End()
     SingleInstance_Release();
 }
 
-int Window_StartScale(int usableWidth, int usableHeight)
+int DesktopKit_StartScale(int usableWidth, int usableHeight)
 {
     const int across = usableWidth / Kit_PictureWidth;
     const int down = (usableHeight - TitleBarAllowance) / Kit_PictureHeight;
@@ -235,7 +235,7 @@ int Window_StartScale(int usableWidth, int usableHeight)
     return scale < 1 ? 1 : scale;
 }
 
-void Window_PollEvents()
+void DesktopKit_PollEvents()
 {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -245,12 +245,12 @@ void Window_PollEvents()
 
 int Kit_Pump()
 {
-    Input_BeginFrame();
-    Window_PollEvents();
+    SdlInput_BeginFrame();
+    DesktopKit_PollEvents();
     SDL_Event event;
     // In the background the game stands still: no frames, and a wait that sleeps in the
     // event queue rather than polling it.
-    while (!Sdl_Closed && (!focused || minimised)) {
+    while (!SdlKit_Closed && (!focused || minimised)) {
         if (SDL_WaitEventTimeout(&event, IdleWaitMs)) {
             HandleEvent(event);
             while (SDL_PollEvent(&event)) {
@@ -258,5 +258,5 @@ int Kit_Pump()
             }
         }
     }
-    return Sdl_Closed ? -1 : 0;
+    return SdlKit_Closed ? -1 : 0;
 }

@@ -1,10 +1,11 @@
-// The desktop kit's window: its opening size and its events.
+// The desktop kit's core: start-up and end (hints, window, renderer, instance lock), the
+// pump and the window's events. Kit_Present is in present.cpp.
 #pragma once
 
 #include "platform/sdl/sdl_kit.h"
 
 // The whole multiple of 640 x 480 the window opens at on a display whose usable area (less
 // task bars) is that large, with room left for the title bar; never below 1.
-int Window_StartScale(int usableWidth, int usableHeight);
+int DesktopKit_StartScale(int usableWidth, int usableHeight);
 // Handles every pending event: input, focus, closing, fullscreen keys, lost textures.
-void Window_PollEvents();
+void DesktopKit_PollEvents();

@@ -26,7 +26,7 @@ void Enter(Pacing& p, PaceMode mode, std::uint64_t now)
 // The way of pacing for the display as it is now.
 void Choose(Pacing& p, std::uint64_t now)
 {
-    const int retraces = Pacer_RetracesPerFrame(p.reportedHertz);
+    const int retraces = Pacing_RetracesPerFrame(p.reportedHertz);
     if (!p.vsyncAvailable) {
         Enter(p, PaceMode::Timer, now);
     } else if (p.fullscreen && retraces >= 2) {
@@ -68,7 +68,7 @@ bool HoldsSixty(Pacing& p)
 
 } // namespace
 
-PacePlan Pacer_Plan(std::uint64_t deadline, std::uint64_t now, std::uint64_t period)
+PacePlan Pacing_Plan(std::uint64_t deadline, std::uint64_t now, std::uint64_t period)
 {
     if (deadline == 0 || now >= deadline + period / 4) {
         return PacePlan{now, now + period};
@@ -79,7 +79,7 @@ PacePlan Pacer_Plan(std::uint64_t deadline, std::uint64_t now, std::uint64_t per
     return PacePlan{now, deadline + period};
 }
 
-bool Pacer_SixtyHertz(std::uint64_t* intervals, int count, std::uint64_t frequency)
+bool Pacing_SixtyHertz(std::uint64_t* intervals, int count, std::uint64_t frequency)
 {
     if (count <= 0) {
         return false;
@@ -89,7 +89,7 @@ bool Pacer_SixtyHertz(std::uint64_t* intervals, int count, std::uint64_t frequen
     return median > 0.0162 && median < 0.0172;
 }
 
-int Pacer_RetracesPerFrame(int hertz)
+int Pacing_RetracesPerFrame(int hertz)
 {
     if (hertz <= 0) {
         return 0;
@@ -132,7 +132,7 @@ std::uint64_t Pacing_AfterPresent(Pacing& p, std::uint64_t now)
     case PaceMode::Probe:
     case PaceMode::Vsync:
         if (Measure(p, now)) {
-            if (!Pacer_SixtyHertz(p.intervals, Pacing_CheckInterval, p.frequency)) {
+            if (!Pacing_SixtyHertz(p.intervals, Pacing_CheckInterval, p.frequency)) {
                 Enter(p, PaceMode::Timer, now);
                 return now;
             }
@@ -150,7 +150,7 @@ std::uint64_t Pacing_AfterPresent(Pacing& p, std::uint64_t now)
     }
     case PaceMode::Timer:
     case PaceMode::VsyncWhenDue: {
-        const PacePlan plan = Pacer_Plan(p.deadline, now, p.period);
+        const PacePlan plan = Pacing_Plan(p.deadline, now, p.period);
         p.deadline = plan.nextDeadline;
         return plan.presentAt;
     }

@@ -33,16 +33,16 @@ struct PacePlan {
 // the schedule (the next one is shorter, so the long-run rate stays 60); anything later is
 // a stall (window dragged, machine suspended): the schedule restarts from now and no
 // frames are run to catch up.
-PacePlan Pacer_Plan(std::uint64_t deadline, std::uint64_t now, std::uint64_t period);
+PacePlan Pacing_Plan(std::uint64_t deadline, std::uint64_t now, std::uint64_t period);
 
 // True when the median of the intervals (performance-counter ticks) is that of a display
 // running at 60 Hz (59.94 Hz included, Xvfb's 62.5 Hz not). The intervals get reordered.
-bool Pacer_SixtyHertz(std::uint64_t* intervals, int count, std::uint64_t frequency);
+bool Pacing_SixtyHertz(std::uint64_t* intervals, int count, std::uint64_t frequency);
 
 // How many retraces of a display reporting `hertz` make one 60 Hz frame: 1 to 4 for 60, 120,
 // 180 and 240 Hz (59.94 Hz and its multiples included), 0 when the rate is unknown (0), -1
 // for any other rate.
-int Pacer_RetracesPerFrame(int hertz);
+int Pacing_RetracesPerFrame(int hertz);
 
 constexpr int Pacing_CheckInterval = 30;
 

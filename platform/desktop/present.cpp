@@ -84,7 +84,7 @@ void Settle(PaceMode before)
 int ReportedHertz()
 {
     SDL_DisplayMode display;
-    const int index = Sdl_Window != nullptr ? SDL_GetWindowDisplayIndex(Sdl_Window) : -1;
+    const int index = SdlKit_Window != nullptr ? SDL_GetWindowDisplayIndex(SdlKit_Window) : -1;
     if (index >= 0 && SDL_GetCurrentDisplayMode(index, &display) == 0) {
         return display.refresh_rate;
     }
@@ -93,7 +93,7 @@ int ReportedHertz()
 
 bool Fullscreen()
 {
-    return Sdl_Window != nullptr && (SDL_GetWindowFlags(Sdl_Window) & SDL_WINDOW_FULLSCREEN) != 0;
+    return SdlKit_Window != nullptr && (SDL_GetWindowFlags(SdlKit_Window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 } // namespace
@@ -125,11 +125,11 @@ void Present_DisplayChanged()
 
 int Kit_Present()
 {
-    if (Sdl_Closed || Sdl_Renderer == nullptr) {
+    if (SdlKit_Closed || SdlKit_Renderer == nullptr) {
         return -1;
     }
     const std::uint64_t asked = Now();
-    SDL_RenderPresent(Sdl_Renderer);
+    SDL_RenderPresent(SdlKit_Renderer);
     const std::uint64_t presented = Now();
     FrameLog_Note(asked, presented);
     const PaceMode before = pacing.mode;
@@ -137,6 +137,6 @@ int Kit_Present()
     Settle(before);
     SleepUntil(wake);
     // What arrived during the wait is what the coming frame sees.
-    Window_PollEvents();
-    return Sdl_Closed ? -1 : 0;
+    DesktopKit_PollEvents();
+    return SdlKit_Closed ? -1 : 0;
 }

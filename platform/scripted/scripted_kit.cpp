@@ -149,7 +149,7 @@ void Kit_DrawImage(int x, int y, int handle)
     ScriptedDraw* draw = NextDraw();
     if (!draw)
         return;
-    *draw = ScriptedDraw{Draw_Image, x, y, images[handle].name, images[handle].tile, nullptr, 0};
+    *draw = ScriptedDraw{ScriptedKit_DrawImage, x, y, images[handle].name, images[handle].tile, nullptr, 0};
 }
 
 void Kit_DrawText(int x, int y, int color, const char* text)
@@ -165,5 +165,5 @@ void Kit_DrawText(int x, int y, int color, const char* text)
     char* copy = textArena + textUsed;
     std::memcpy(copy, text, length + 1);
     textUsed += length + 1;
-    *draw = ScriptedDraw{Draw_Text, x, y, nullptr, -1, copy, color};
+    *draw = ScriptedDraw{ScriptedKit_DrawText, x, y, nullptr, -1, copy, color};
 }

@@ -3,7 +3,7 @@
 // current frame is recorded. Nothing is allocated once the images are loaded.
 #pragma once
 
-enum ScriptedDrawKind { Draw_Image, Draw_Text };
+enum ScriptedDrawKind { ScriptedKit_DrawImage, ScriptedKit_DrawText };
 
 struct ScriptedDraw {
     ScriptedDrawKind kind;

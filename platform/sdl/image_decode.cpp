@@ -130,25 +130,25 @@ ImageHeader BmpHeader(const unsigned char* head, std::size_t length)
 
 } // namespace
 
-ImageHeader Images_ReadHeader(const unsigned char* data, std::size_t length)
+ImageHeader ImageDecode_ReadHeader(const unsigned char* data, std::size_t length)
 {
     ImageHeader header = PngHeader(data, length);
     if (header.format == ImageFormat::Unknown) {
         header = BmpHeader(data, length);
     }
-    if (header.width < 1 || header.height < 1 || header.width > Images_MaxWidth
-        || header.height > Images_MaxHeight || header.width * header.height > Images_MaxPixels) {
+    if (header.width < 1 || header.height < 1 || header.width > ImageDecode_MaxWidth
+        || header.height > ImageDecode_MaxHeight || header.width * header.height > ImageDecode_MaxPixels) {
         return Refused;
     }
     return header;
 }
 
-SDL_Surface* Images_DecodeMemory(const unsigned char* data, std::size_t length)
+SDL_Surface* ImageDecode_FromMemory(const unsigned char* data, std::size_t length)
 {
-    if (length > Images_MaxFileBytes) {
+    if (length > ImageDecode_MaxFileBytes) {
         return nullptr;
     }
-    const ImageHeader header = Images_ReadHeader(data, length);
+    const ImageHeader header = ImageDecode_ReadHeader(data, length);
     if (header.format == ImageFormat::Unknown) {
         return nullptr;
     }

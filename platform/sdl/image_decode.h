@@ -14,10 +14,10 @@
 // they bound what an image file can cost in memory and in start-up time, whatever its
 // header says or its data holds (three pictures at the caps add about 14 MB to the game's
 // peak memory under Xvfb, and some 40 ms to its start).
-constexpr long Images_MaxWidth = 2 * Kit_PictureWidth;
-constexpr long Images_MaxHeight = 2 * Kit_PictureHeight;
-constexpr long Images_MaxPixels = 2L * Kit_PictureWidth * Kit_PictureHeight;
-constexpr std::size_t Images_MaxFileBytes = Images_MaxPixels * 4 + 64 * 1024;
+constexpr long ImageDecode_MaxWidth = 2 * Kit_PictureWidth;
+constexpr long ImageDecode_MaxHeight = 2 * Kit_PictureHeight;
+constexpr long ImageDecode_MaxPixels = 2L * Kit_PictureWidth * Kit_PictureHeight;
+constexpr std::size_t ImageDecode_MaxFileBytes = ImageDecode_MaxPixels * 4 + 64 * 1024;
 
 enum class ImageFormat { Unknown, Bmp, Png };
 
@@ -31,8 +31,8 @@ struct ImageHeader {
 // file that is neither, or whose header is malformed or declares what the game does not
 // load (16 bits a channel, odd BMP compressions, a size beyond the caps), or a PNG whose
 // chunks do not fit in the file.
-ImageHeader Images_ReadHeader(const unsigned char* data, std::size_t length);
+ImageHeader ImageDecode_ReadHeader(const unsigned char* data, std::size_t length);
 
 // Decodes a whole file held in memory; nullptr for anything unusable. The caller frees the
 // surface.
-SDL_Surface* Images_DecodeMemory(const unsigned char* data, std::size_t length);
+SDL_Surface* ImageDecode_FromMemory(const unsigned char* data, std::size_t length);

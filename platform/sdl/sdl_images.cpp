@@ -52,7 +52,7 @@ SDL_Texture* MakeTexture(SDL_Renderer* renderer, SDL_Surface* opaque)
 // every pixel is copied as it is.
 int AddTexture(SDL_Surface* surface)
 {
-    if (Sdl_Renderer == nullptr || textureCount == MaxTextures) {
+    if (SdlKit_Renderer == nullptr || textureCount == MaxTextures) {
         return -1;
     }
     SDL_SetColorKey(surface, SDL_FALSE, 0);
@@ -61,7 +61,7 @@ int AddTexture(SDL_Surface* surface)
     if (opaque == nullptr) {
         return -1;
     }
-    SDL_Texture* texture = MakeTexture(Sdl_Renderer, opaque);
+    SDL_Texture* texture = MakeTexture(SdlKit_Renderer, opaque);
     if (texture == nullptr) {
         SDL_FreeSurface(opaque);
         return -1;
@@ -82,16 +82,16 @@ int AddImage(int texture, int x, int y, int w, int h)
 
 } // namespace
 
-SDL_Surface* Images_Decode(const char* path)
+SDL_Surface* SdlImages_Decode(const char* path)
 {
     std::vector<unsigned char> contents;
-    if (!RegularFile_Read(path, Images_MaxFileBytes, contents)) {
+    if (!RegularFile_Read(path, ImageDecode_MaxFileBytes, contents)) {
         return nullptr;
     }
-    return Images_DecodeMemory(contents.data(), contents.size());
+    return ImageDecode_FromMemory(contents.data(), contents.size());
 }
 
-void Images_Recreate(SDL_Renderer* renderer)
+void SdlImages_Recreate(SDL_Renderer* renderer)
 {
     for (int i = 0; i < textureCount; ++i) {
         if (textures[i] != nullptr) {
@@ -102,7 +102,7 @@ void Images_Recreate(SDL_Renderer* renderer)
     }
 }
 
-void Images_Release()
+void SdlImages_Release()
 {
     for (int i = 0; i < textureCount; ++i) {
         if (textures[i] != nullptr) {
@@ -120,7 +120,7 @@ int Kit_LoadImage(const char* name)
 {
     char path[1024];
     ToSystemPath(name, path, sizeof path);
-    SDL_Surface* surface = Images_Decode(path);
+    SDL_Surface* surface = SdlImages_Decode(path);
     if (surface == nullptr) {
         return -1;
     }
@@ -142,7 +142,7 @@ int Kit_LoadTiles(const char* name, int count, int across, int down, int w, int 
     }
     char path[1024];
     ToSystemPath(name, path, sizeof path);
-    SDL_Surface* surface = Images_Decode(path);
+    SDL_Surface* surface = SdlImages_Decode(path);
     if (surface == nullptr) {
         return -1;
     }
@@ -162,7 +162,7 @@ int Kit_LoadTiles(const char* name, int count, int across, int down, int w, int 
 
 void Kit_DrawImage(int x, int y, int handle)
 {
-    if (handle < 0 || handle >= imageCount || Sdl_Renderer == nullptr) {
+    if (handle < 0 || handle >= imageCount || SdlKit_Renderer == nullptr) {
         return;
     }
     const Image& image = images[handle];
@@ -170,5 +170,5 @@ void Kit_DrawImage(int x, int y, int handle)
         return;
     }
     const SDL_Rect target{x, y, image.source.w, image.source.h};
-    SDL_RenderCopy(Sdl_Renderer, textures[image.texture], &image.source, &target);
+    SDL_RenderCopy(SdlKit_Renderer, textures[image.texture], &image.source, &target);
 }

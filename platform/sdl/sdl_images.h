@@ -5,8 +5,8 @@
 
 // Decodes a BMP or PNG file after checking its header; nullptr for anything unusable,
 // including anything that is not a regular file. The caller frees the surface.
-SDL_Surface* Images_Decode(const char* path);
+SDL_Surface* SdlImages_Decode(const char* path);
 // Makes every texture again from its kept pixels, after the renderer lost them.
-void Images_Recreate(SDL_Renderer* renderer);
+void SdlImages_Recreate(SDL_Renderer* renderer);
 // Destroys every texture; all handles become invalid.
-void Images_Release();
+void SdlImages_Release();

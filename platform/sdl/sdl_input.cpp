@@ -188,12 +188,12 @@ void TakeNextController(SDL_JoystickID gone)
 
 } // namespace
 
-void Input_BeginFrame()
+void SdlInput_BeginFrame()
 {
     latchedBits = 0;
 }
 
-void Input_HandleEvent(const SDL_Event& event)
+void SdlInput_HandleEvent(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_KEYDOWN:
@@ -230,7 +230,7 @@ void Input_HandleEvent(const SDL_Event& event)
     }
 }
 
-void Input_FocusLost()
+void SdlInput_FocusLost()
 {
     for (bool& held : keyHeld) {
         held = false;
@@ -238,14 +238,14 @@ void Input_FocusLost()
     latchedBits = 0;
 }
 
-void Input_FocusGained()
+void SdlInput_FocusGained()
 {
     // Whatever was pressed while the game stood still belongs to another window.
     latchedBits = 0;
     ReadController();
 }
 
-void Input_Release()
+void SdlInput_Release()
 {
     CloseController();
     for (bool& held : keyHeld) {

@@ -4,11 +4,11 @@
 #include <SDL.h>
 
 // Forgets the taps the game has already seen: called at the start of every pump.
-void Input_BeginFrame();
+void SdlInput_BeginFrame();
 // Takes one event; events the input does not care about are ignored.
-void Input_HandleEvent(const SDL_Event& event);
+void SdlInput_HandleEvent(const SDL_Event& event);
 // Focus moves: keys held while away are dropped, controller state is read afresh.
-void Input_FocusLost();
-void Input_FocusGained();
+void SdlInput_FocusLost();
+void SdlInput_FocusGained();
 // Closes the controller and clears every held and latched bit.
-void Input_Release();
+void SdlInput_Release();

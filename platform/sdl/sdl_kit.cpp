@@ -8,37 +8,37 @@
 #include <chrono>
 #include <cstdint>
 
-SDL_Window* Sdl_Window = nullptr;
-SDL_Renderer* Sdl_Renderer = nullptr;
-bool Sdl_Closed = false;
+SDL_Window* SdlKit_Window = nullptr;
+SDL_Renderer* SdlKit_Renderer = nullptr;
+bool SdlKit_Closed = false;
 
-void Sdl_Release()
+void SdlKit_Release()
 {
-    Text_Release();
-    Images_Release();
-    Input_Release();
-    if (Sdl_Renderer != nullptr) {
-        SDL_DestroyRenderer(Sdl_Renderer);
+    SdlText_Release();
+    SdlImages_Release();
+    SdlInput_Release();
+    if (SdlKit_Renderer != nullptr) {
+        SDL_DestroyRenderer(SdlKit_Renderer);
     }
-    if (Sdl_Window != nullptr) {
-        SDL_DestroyWindow(Sdl_Window);
+    if (SdlKit_Window != nullptr) {
+        SDL_DestroyWindow(SdlKit_Window);
     }
-    Sdl_Renderer = nullptr;
-    Sdl_Window = nullptr;
+    SdlKit_Renderer = nullptr;
+    SdlKit_Window = nullptr;
 }
 
-void Sdl_GrowDrawQueue()
+void SdlKit_GrowDrawQueue()
 {
     static char line[513];
     SDL_memset(line, 'M', sizeof line - 1);
     for (int i = 0; i < 2; ++i) {
         Kit_DrawText(0, 0, Kit_Color(255, 255, 255), line);
     }
-    SDL_RenderFlush(Sdl_Renderer);
+    SDL_RenderFlush(SdlKit_Renderer);
     Kit_Clear();
 }
 
-void Sdl_SeedRandomFromClock()
+void SdlKit_SeedRandomFromClock()
 {
     const auto since = std::chrono::system_clock::now().time_since_epoch();
     Kit_SeedRandom(static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count()));
@@ -46,9 +46,9 @@ void Sdl_SeedRandomFromClock()
 
 int Kit_Clear()
 {
-    if (Sdl_Renderer == nullptr) {
+    if (SdlKit_Renderer == nullptr) {
         return -1;
     }
-    SDL_SetRenderDrawColor(Sdl_Renderer, 0, 0, 0, 255);
-    return SDL_RenderClear(Sdl_Renderer) == 0 ? 0 : -1;
+    SDL_SetRenderDrawColor(SdlKit_Renderer, 0, 0, 0, 255);
+    return SDL_RenderClear(SdlKit_Renderer) == 0 ? 0 : -1;
 }

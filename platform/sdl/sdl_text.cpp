@@ -77,11 +77,11 @@ bool PutGlyph(TTF_Font* font, char c, SDL_Surface* target)
         return false;
     }
     const int index = c - FirstGlyph;
-    const int left = index % AtlasColumns * Text_CellWidth;
-    const int top = index / AtlasColumns * Text_CellHeight;
+    const int left = index % AtlasColumns * SdlText_CellWidth;
+    const int top = index / AtlasColumns * SdlText_CellHeight;
     SDL_LockSurface(glyph);
-    const int w = glyph->w < Text_CellWidth ? glyph->w : Text_CellWidth;
-    const int h = glyph->h < Text_CellHeight ? glyph->h : Text_CellHeight;
+    const int w = glyph->w < SdlText_CellWidth ? glyph->w : SdlText_CellWidth;
+    const int h = glyph->h < SdlText_CellHeight ? glyph->h : SdlText_CellHeight;
     for (int y = 0; y < h; ++y) {
         const Uint8* source = static_cast<const Uint8*>(glyph->pixels) + y * glyph->pitch;
         Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + (top + y) * target->pitch);
@@ -98,8 +98,8 @@ bool PutGlyph(TTF_Font* font, char c, SDL_Surface* target)
 
 bool BuildFromFont(SDL_Renderer* renderer, TTF_Font* font)
 {
-    SDL_Surface* cells = SDL_CreateRGBSurfaceWithFormat(0, AtlasColumns * Text_CellWidth,
-                                                        AtlasRows * Text_CellHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* cells = SDL_CreateRGBSurfaceWithFormat(0, AtlasColumns * SdlText_CellWidth,
+                                                        AtlasRows * SdlText_CellHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     if (cells == nullptr) {
         return false;
     }
@@ -121,9 +121,9 @@ bool BuildFromFont(SDL_Renderer* renderer, TTF_Font* font)
 
 } // namespace
 
-bool Text_Build(SDL_Renderer* renderer, const char* fontPath)
+bool SdlText_Build(SDL_Renderer* renderer, const char* fontPath)
 {
-    Text_Release();
+    SdlText_Release();
     if (TTF_Init() != 0) {
         return false;
     }
@@ -142,12 +142,12 @@ bool Text_Build(SDL_Renderer* renderer, const char* fontPath)
     // The atlas is all the game needs from now on.
     TTF_Quit();
     if (!ok) {
-        Text_Release();
+        SdlText_Release();
     }
     return ok;
 }
 
-bool Text_Start(SDL_Renderer* renderer)
+bool SdlText_Start(SDL_Renderer* renderer)
 {
     char path[4096];
     // Beside the program first, so an unpacked or freshly built game finds its own font
@@ -155,19 +155,19 @@ bool Text_Start(SDL_Renderer* renderer)
     if (char* base = SDL_GetBasePath()) {
         std::snprintf(path, sizeof path, "%s%s", base, FontFile);
         SDL_free(base);
-        if (Text_Build(renderer, path)) {
+        if (SdlText_Build(renderer, path)) {
             return true;
         }
     }
     std::snprintf(path, sizeof path, "%s/%s", KELMO_DATA_DIR, FontFile);
-    if (Text_Build(renderer, path)) {
+    if (SdlText_Build(renderer, path)) {
         return true;
     }
     SDL_SetError("no usable %s beside the program or in %s", FontFile, KELMO_DATA_DIR);
     return false;
 }
 
-void Text_Recreate(SDL_Renderer* renderer)
+void SdlText_Recreate(SDL_Renderer* renderer)
 {
     if (atlasPixels == nullptr) {
         return;
@@ -180,7 +180,7 @@ void Text_Recreate(SDL_Renderer* renderer)
     }
 }
 
-void Text_Release()
+void SdlText_Release()
 {
     for (Tint& tint : tints) {
         if (tint.texture != nullptr) {
@@ -198,24 +198,24 @@ void Text_Release()
 void Kit_DrawText(int x, int y, int color, const char* text)
 {
     SDL_Texture* atlas = TintFor(color);
-    if (atlas == nullptr || Sdl_Renderer == nullptr) {
+    if (atlas == nullptr || SdlKit_Renderer == nullptr) {
         return;
     }
     int left = x;
     for (const char* p = text; *p != '\0'; ++p) {
         if (*p == '\n') {
             left = x;
-            y += Text_LineAdvance;
+            y += SdlText_LineAdvance;
             continue;
         }
         // A byte outside printable ASCII takes its cell and shows nothing.
         if (*p > FirstGlyph && *p <= LastGlyph) {
             const int index = *p - FirstGlyph;
-            const SDL_Rect source{index % AtlasColumns * Text_CellWidth, index / AtlasColumns * Text_CellHeight,
-                                  Text_CellWidth, Text_CellHeight};
-            const SDL_Rect target{left, y, Text_CellWidth, Text_CellHeight};
-            SDL_RenderCopy(Sdl_Renderer, atlas, &source, &target);
+            const SDL_Rect source{index % AtlasColumns * SdlText_CellWidth, index / AtlasColumns * SdlText_CellHeight,
+                                  SdlText_CellWidth, SdlText_CellHeight};
+            const SDL_Rect target{left, y, SdlText_CellWidth, SdlText_CellHeight};
+            SDL_RenderCopy(SdlKit_Renderer, atlas, &source, &target);
         }
-        left += Text_CellWidth;
+        left += SdlText_CellWidth;
     }
 }

@@ -4,15 +4,15 @@
 #include <SDL.h>
 
 // Builds the atlas from a font file. False when the font cannot be opened or rendered.
-bool Text_Build(SDL_Renderer* renderer, const char* fontPath);
+bool SdlText_Build(SDL_Renderer* renderer, const char* fontPath);
 // Looks for the shipped font beside the program, then in the installed data folder,
 // and builds the atlas from the first one that opens.
-bool Text_Start(SDL_Renderer* renderer);
+bool SdlText_Start(SDL_Renderer* renderer);
 // Makes the atlas's textures again from its kept pixels, after the renderer lost them.
-void Text_Recreate(SDL_Renderer* renderer);
-void Text_Release();
+void SdlText_Recreate(SDL_Renderer* renderer);
+void SdlText_Release();
 
 // Cell size and line advance of the game's text.
-constexpr int Text_CellWidth = 8;
-constexpr int Text_CellHeight = 16;
-constexpr int Text_LineAdvance = 17;
+constexpr int SdlText_CellWidth = 8;
+constexpr int SdlText_CellHeight = 16;
+constexpr int SdlText_LineAdvance = 17;

@@ -64,15 +64,15 @@ bool Fail(const char* what)
 void HandleEvent(const SDL_Event& event)
 {
     if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
-        Sdl_Closed = true;
+        SdlKit_Closed = true;
     } else if (event.type == SDL_RENDER_DEVICE_RESET || event.type == SDL_RENDER_TARGETS_RESET) {
         // A lost WebGL context loses every texture, as a reset device does on the desktop.
-        Images_Recreate(Sdl_Renderer);
-        Text_Recreate(Sdl_Renderer);
+        SdlImages_Recreate(SdlKit_Renderer);
+        SdlText_Recreate(SdlKit_Renderer);
     } else if (event.type != SDL_WINDOWEVENT) {
         // Focus comes from the page (Web_GameHasFocus), not from SDL's window events,
         // which know only the browser window and not the canvas.
-        Input_HandleEvent(event);
+        SdlInput_HandleEvent(event);
     }
 }
 
@@ -90,32 +90,32 @@ bool StartCanvas()
     sdlStarted = true;
     // The Gamepad API; without it the keyboard still works.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-    Sdl_Window = SDL_CreateWindow("Kelmo", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, Kit_PictureWidth,
+    SdlKit_Window = SDL_CreateWindow("Kelmo", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, Kit_PictureWidth,
                                   Kit_PictureHeight, SDL_WINDOW_SHOWN);
-    if (Sdl_Window == nullptr) {
+    if (SdlKit_Window == nullptr) {
         return Fail("cannot use the canvas");
     }
     // No vsync flag: the browser's frame callback paces, and SDL cannot set a swap
     // interval before the main loop exists. WebGL when the browser has it, else SDL's
     // software renderer (which the page can also ask for).
-    Sdl_Renderer = SDL_CreateRenderer(Sdl_Window, -1, SDL_RENDERER_ACCELERATED);
-    if (Sdl_Renderer == nullptr) {
-        Sdl_Renderer = SDL_CreateRenderer(Sdl_Window, -1, SDL_RENDERER_SOFTWARE);
+    SdlKit_Renderer = SDL_CreateRenderer(SdlKit_Window, -1, SDL_RENDERER_ACCELERATED);
+    if (SdlKit_Renderer == nullptr) {
+        SdlKit_Renderer = SDL_CreateRenderer(SdlKit_Window, -1, SDL_RENDERER_SOFTWARE);
     }
-    if (Sdl_Renderer == nullptr) {
+    if (SdlKit_Renderer == nullptr) {
         return Fail("cannot draw on the canvas");
     }
     SDL_StopTextInput();
-    if (!Text_Start(Sdl_Renderer)) {
+    if (!SdlText_Start(SdlKit_Renderer)) {
         return Fail("no font");
     }
-    Sdl_GrowDrawQueue();
+    SdlKit_GrowDrawQueue();
     return true;
 }
 
 void Present()
 {
-    SDL_RenderPresent(Sdl_Renderer);
+    SDL_RenderPresent(SdlKit_Renderer);
 }
 
 void EndGame()
@@ -132,7 +132,7 @@ void Frame()
     if (!Web_GameHasFocus()) {
         if (gameFocused) {
             gameFocused = false;
-            Input_FocusLost();
+            SdlInput_FocusLost();
             PassClock_Stop(passClock);
         }
         // Controllers come and go meanwhile; keys cannot arrive without focus.
@@ -143,7 +143,7 @@ void Frame()
     }
     if (!gameFocused) {
         gameFocused = true;
-        Input_FocusGained();
+        SdlInput_FocusGained();
     }
     const int due = PassClock_Due(passClock, emscripten_get_now());
     for (int i = 0; i < due; ++i) {
@@ -182,20 +182,20 @@ int Kit_Start()
     if (sdlStarted) {
         return 0;
     }
-    Sdl_Closed = false;
+    SdlKit_Closed = false;
     gameFocused = false;
     PassClock_Stop(passClock);
     if (!StartCanvas()) {
         Kit_End();
         return -1;
     }
-    Sdl_SeedRandomFromClock();
+    SdlKit_SeedRandomFromClock();
     return 0;
 }
 
 void Kit_End()
 {
-    Sdl_Release();
+    SdlKit_Release();
     if (sdlStarted) {
         SDL_Quit();
     }
@@ -204,21 +204,21 @@ void Kit_End()
 
 int Kit_Pump()
 {
-    Input_BeginFrame();
+    SdlInput_BeginFrame();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         HandleEvent(event);
     }
-    return Sdl_Closed ? -1 : 0;
+    return SdlKit_Closed ? -1 : 0;
 }
 
 int Kit_Present()
 {
     // What the previous pass drew was presented at the end of its callback.
-    return Sdl_Closed || Sdl_Renderer == nullptr ? -1 : 0;
+    return SdlKit_Closed || SdlKit_Renderer == nullptr ? -1 : 0;
 }
 
-int Web_Run(int (*start)(), bool (*pass)(), void (*end)())
+int WebKit_Run(int (*start)(), bool (*pass)(), void (*end)())
 {
     runPass = pass;
     endProgram = end;

@@ -4,7 +4,7 @@
 // Runs start once, then pass from the browser's frame callback as the wall clock makes
 // passes due, until a pass returns false; then end, and the page is told the game ended.
 // Returns at once (the browser goes on calling back): 0, or -1 when start failed.
-int Web_Run(int (*start)(), bool (*pass)(), void (*end)());
+int WebKit_Run(int (*start)(), bool (*pass)(), void (*end)());
 
 // Game frames run so far; the page reads it as Module._kelmo_frames().
 extern "C" unsigned kelmo_frames();

@@ -7,5 +7,5 @@
 
 int main(int, char*[])
 {
-    return Web_Run(Kelmo_Start, Kelmo_Pass, Kelmo_End);
+    return WebKit_Run(Kelmo_Start, Kelmo_Pass, Kelmo_End);
 }

@@ -52,10 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     held = 0;
     peak = 0;
     watching = true;
-    SDL_Surface* surface = Images_DecodeMemory(data, size);
+    SDL_Surface* surface = ImageDecode_FromMemory(data, size);
     if (surface != nullptr) {
-        if (surface->w > Images_MaxWidth || surface->h > Images_MaxHeight
-            || long(surface->w) * surface->h > Images_MaxPixels) {
+        if (surface->w > ImageDecode_MaxWidth || surface->h > ImageDecode_MaxHeight
+            || long(surface->w) * surface->h > ImageDecode_MaxPixels) {
             std::fprintf(stderr, "decoded %d x %d, beyond the caps\n", surface->w, surface->h);
             std::abort();
         }

@@ -20,7 +20,7 @@ std::vector<std::string> DrawList()
     char line[256];
     for (int i = 0; i < ScriptedKit_DrawCount(); ++i) {
         const ScriptedDraw& d = ScriptedKit_Draw(i);
-        if (d.kind == Draw_Text)
+        if (d.kind == ScriptedKit_DrawText)
             std::snprintf(line, sizeof line, "text '%s' %d %d %06x", d.text, d.x, d.y, d.color);
         else if (d.tile >= 0)
             std::snprintf(line, sizeof line, "tile %d %d %d", d.tile, d.x, d.y);

@@ -32,7 +32,7 @@ protected:
     {
         int n = 0;
         for (int i = 0; i < ScriptedKit_DrawCount(); ++i)
-            if (ScriptedKit_Draw(i).kind == Draw_Text && std::strcmp(ScriptedKit_Draw(i).text, text) == 0)
+            if (ScriptedKit_Draw(i).kind == ScriptedKit_DrawText && std::strcmp(ScriptedKit_Draw(i).text, text) == 0)
                 ++n;
         return n;
     }
@@ -167,7 +167,7 @@ TEST_F(Scenes, DebugTextsOnlyWithTheDebugSwitch)
             for (const char* text : debugTexts)
                 seen += CountText(text);
             for (int i = 0; i < ScriptedKit_DrawCount(); ++i)
-                if (ScriptedKit_Draw(i).kind == Draw_Text
+                if (ScriptedKit_Draw(i).kind == ScriptedKit_DrawText
                     && std::strncmp(ScriptedKit_Draw(i).text, "BlocksPosition_X=", 17) == 0)
                     ++seen;
         }

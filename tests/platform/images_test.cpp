@@ -240,9 +240,9 @@ TEST_F(ImagesTest, DrawsOneToOneAndOpaque)
         ASSERT_GE(handle, 0);
         ASSERT_EQ(Kit_Clear(), 0);
         // Something under the image, which transparency would let through.
-        SDL_SetRenderDrawColor(Sdl_Renderer, 90, 90, 90, 255);
+        SDL_SetRenderDrawColor(SdlKit_Renderer, 90, 90, 90, 255);
         const SDL_Rect under{100, 50, 10, 10};
-        SDL_RenderFillRect(Sdl_Renderer, &under);
+        SDL_RenderFillRect(SdlKit_Renderer, &under);
         Kit_DrawImage(101, 51, handle);
         const Screen screen;
         for (int y = 0; y < 2; ++y) {

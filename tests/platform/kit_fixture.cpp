@@ -73,7 +73,7 @@ void KitTest::TearDown()
 Screen::Screen() : pixels(640 * 480)
 {
     const SDL_Rect all{0, 0, 640, 480};
-    if (SDL_RenderReadPixels(Sdl_Renderer, &all, SDL_PIXELFORMAT_RGB888, pixels.data(), 640 * 4) != 0) {
+    if (SDL_RenderReadPixels(SdlKit_Renderer, &all, SDL_PIXELFORMAT_RGB888, pixels.data(), 640 * 4) != 0) {
         ADD_FAILURE() << "cannot read the back buffer: " << SDL_GetError();
     }
     for (std::uint32_t& pixel : pixels) {
@@ -108,7 +108,7 @@ void PushWindowEvent(SDL_WindowEventID what)
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;
     event.window.event = what;
-    event.window.windowID = SDL_GetWindowID(Sdl_Window);
+    event.window.windowID = SDL_GetWindowID(SdlKit_Window);
     SDL_PushEvent(&event);
 }
 

@@ -32,7 +32,7 @@ TEST(PacerPlan, KeepsTheScheduleAndResynchronisesAfterAStall)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const PacePlan plan = Pacer_Plan(c.deadline, c.now, Period);
+        const PacePlan plan = Pacing_Plan(c.deadline, c.now, Period);
         EXPECT_EQ(plan.presentAt, c.presentAt);
         EXPECT_EQ(plan.nextDeadline, c.nextDeadline);
     }
@@ -45,7 +45,7 @@ TEST(PacerPlan, FramesAfterAStallComeAtTheNormalRate)
     std::uint64_t now = deadline + 2 * Frequency;
     std::uint64_t previous = 0;
     for (int frame = 0; frame < 5; ++frame) {
-        const PacePlan plan = Pacer_Plan(deadline, now, Period);
+        const PacePlan plan = Pacing_Plan(deadline, now, Period);
         if (frame > 0) {
             EXPECT_EQ(plan.presentAt - previous, Period) << frame;
         }
@@ -75,7 +75,7 @@ TEST(PacerVsync, TrustedOnlyAtSixtyHertz)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::uint64_t> intervals = Intervals(c.hertz, 30);
-        EXPECT_EQ(Pacer_SixtyHertz(intervals.data(), 30, Frequency), c.trusted);
+        EXPECT_EQ(Pacing_SixtyHertz(intervals.data(), 30, Frequency), c.trusted);
     }
 }
 
@@ -85,12 +85,12 @@ TEST(PacerVsync, StallsAmongTheFramesDoNotDecide)
     intervals[3] = Frequency;         // a second-long stall
     intervals[17] = 2 * Period;       // a missed vertical retrace
     intervals[25] = Period / 10;      // and a short one after it
-    EXPECT_TRUE(Pacer_SixtyHertz(intervals.data(), 30, Frequency));
+    EXPECT_TRUE(Pacing_SixtyHertz(intervals.data(), 30, Frequency));
 
     std::vector<std::uint64_t> fast = Intervals(144.0, 30);
     fast[0] = Frequency;
     fast[1] = Period;
-    EXPECT_FALSE(Pacer_SixtyHertz(fast.data(), 30, Frequency));
+    EXPECT_FALSE(Pacing_SixtyHertz(fast.data(), 30, Frequency));
 }
 
 TEST(PacerRetraces, WholeMultiplesOfSixtyHertz)
@@ -103,7 +103,7 @@ TEST(PacerRetraces, WholeMultiplesOfSixtyHertz)
         {120, 2}, {144, -1}, {165, -1}, {180, 3}, {240, 4}, {239, 4},  {300, -1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Pacer_RetracesPerFrame(c.hertz), c.retraces) << c.hertz << " Hz";
+        EXPECT_EQ(Pacing_RetracesPerFrame(c.hertz), c.retraces) << c.hertz << " Hz";
     }
 }
 

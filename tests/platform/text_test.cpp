@@ -56,19 +56,19 @@ TEST_F(TextTest, LinesAdvanceSeventeenPixelsBackToTheStart)
 TEST_F(TextTest, FormattedTextIsCutAt2047Bytes)
 {
     // A target wide enough for the whole cut line: 2047 cells of 8 pixels, and some.
-    constexpr int Width = 2050 * Text_CellWidth;
-    SDL_Texture* wide = SDL_CreateTexture(Sdl_Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, Width, 16);
+    constexpr int Width = 2050 * SdlText_CellWidth;
+    SDL_Texture* wide = SDL_CreateTexture(SdlKit_Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, Width, 16);
     ASSERT_NE(wide, nullptr) << SDL_GetError();
-    ASSERT_EQ(SDL_SetRenderTarget(Sdl_Renderer, wide), 0) << SDL_GetError();
-    SDL_SetRenderDrawColor(Sdl_Renderer, 0, 0, 0, 255);
-    SDL_RenderClear(Sdl_Renderer);
+    ASSERT_EQ(SDL_SetRenderTarget(SdlKit_Renderer, wide), 0) << SDL_GetError();
+    SDL_SetRenderDrawColor(SdlKit_Renderer, 0, 0, 0, 255);
+    SDL_RenderClear(SdlKit_Renderer);
 
     const std::string filler(2045, ' ');
     Kit_DrawFormat(0, 0, Kit_Color(255, 255, 255), "%s%s", filler.c_str(), "KKKK");
 
     std::vector<std::uint32_t> pixels(static_cast<size_t>(Width) * 16);
-    ASSERT_EQ(SDL_RenderReadPixels(Sdl_Renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), Width * 4), 0);
-    SDL_SetRenderTarget(Sdl_Renderer, nullptr);
+    ASSERT_EQ(SDL_RenderReadPixels(SdlKit_Renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), Width * 4), 0);
+    SDL_SetRenderTarget(SdlKit_Renderer, nullptr);
     SDL_DestroyTexture(wide);
     auto litInCell = [&](int cell) {
         int lit = 0;
@@ -88,14 +88,14 @@ TEST_F(TextTest, FormattedTextIsCutAt2047Bytes)
 
 TEST_F(TextTest, MissingFontFailsTheAtlas)
 {
-    EXPECT_FALSE(Text_Build(Sdl_Renderer, folder.File("no-such-font.otf").c_str()));
+    EXPECT_FALSE(SdlText_Build(SdlKit_Renderer, folder.File("no-such-font.otf").c_str()));
     WriteFile(folder.File("bad.otf"), {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'});
-    EXPECT_FALSE(Text_Build(Sdl_Renderer, folder.File("bad.otf").c_str()));
+    EXPECT_FALSE(SdlText_Build(SdlKit_Renderer, folder.File("bad.otf").c_str()));
 #ifndef _WIN32
     // Not a regular file: fails at once, where opening a FIFO would wait for a writer.
     ASSERT_EQ(mkfifo(folder.File("fifo.otf").c_str(), 0600), 0);
-    EXPECT_FALSE(Text_Build(Sdl_Renderer, folder.File("fifo.otf").c_str()));
-    EXPECT_FALSE(Text_Build(Sdl_Renderer, folder.Path().c_str()));
+    EXPECT_FALSE(SdlText_Build(SdlKit_Renderer, folder.File("fifo.otf").c_str()));
+    EXPECT_FALSE(SdlText_Build(SdlKit_Renderer, folder.Path().c_str()));
 #endif
     // Text drawn without an atlas is simply not drawn.
     Kit_DrawText(0, 0, Kit_Color(255, 255, 255), "K");

@@ -92,7 +92,7 @@ const char* SdlAllocCounter_Drivers()
     static char text[128];
     SDL_RendererInfo info{};
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (Sdl_Renderer == nullptr || SDL_GetRendererInfo(Sdl_Renderer, &info) != 0)
+    if (SdlKit_Renderer == nullptr || SDL_GetRendererInfo(SdlKit_Renderer, &info) != 0)
         info.name = "none";
     std::snprintf(text, sizeof text, "video driver %s, renderer %s", driver != nullptr ? driver : "none", info.name);
     return text;

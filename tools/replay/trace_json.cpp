@@ -95,7 +95,7 @@ void WriteDraws(std::FILE* out)
     for (int i = 0; i < ScriptedKit_DrawCount(); ++i) {
         const ScriptedDraw& d = ScriptedKit_Draw(i);
         std::fputs(i ? ",{" : "{", out);
-        if (d.kind == Draw_Image) {
+        if (d.kind == ScriptedKit_DrawImage) {
             std::fputs("\"image\":", out);
             WriteString(out, d.image);
             std::fprintf(out, ",\"x\":%d,\"y\":%d", d.x, d.y);
