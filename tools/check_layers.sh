@@ -4,6 +4,11 @@
 # A file may include its own layer and any layer below it; platform/ includes nothing of the
 # game. tests/, tools/ and bench/ stand outside and may include any layer, but no layer may
 # include them.
+#
+# Inside platform/, the kits (platform/README.md) run one way as well:
+#   seam (kit.h, kit_game.h) <- common <- sdl <- desktop, web;  common <- scripted
+# common/ and sdl/ include neither the desktop nor the web kit, those two do not include
+# each other, the scripted kit includes no SDL kit, and the seam includes no kit.
 #   tools/check_layers.sh [REPO]
 set -euo pipefail
 repo=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
@@ -20,6 +25,25 @@ rank() {
     esac
 }
 
+# The kit a file under platform/ belongs to: its folder, or "seam" for the files beside
+# the folders.
+kit_of() {
+    local rest=${1#platform/}
+    if [[ $rest == */* ]]; then echo "${rest%%/*}"; else echo seam; fi
+}
+
+# The kits each kit may include besides itself.
+kit_may_include() {
+    case $1 in
+    seam) echo "" ;;
+    common) echo "seam" ;;
+    sdl) echo "seam common" ;;
+    desktop | web) echo "seam common sdl" ;;
+    scripted) echo "seam common" ;;
+    *) echo "seam common" ;; # a new folder: it may use what every kit shares until it says more
+    esac
+}
+
 bad=0
 checked=0
 while IFS= read -r file; do
@@ -31,6 +55,13 @@ while IFS= read -r file; do
         if [[ $(rank "$layer") -gt $own_rank ]]; then
             echo "$file:$line: includes \"$target\": $own/ must not reach up to $layer/" >&2
             bad=$((bad + 1))
+        elif [[ $own == platform && $layer == platform ]]; then
+            own_kit=$(kit_of "$file")
+            target_kit=$(kit_of "$target")
+            if [[ $target_kit != "$own_kit" && " $(kit_may_include "$own_kit") " != *" $target_kit "* ]]; then
+                echo "$file:$line: includes \"$target\": the $own_kit kit must not reach the $target_kit kit" >&2
+                bad=$((bad + 1))
+            fi
         fi
     done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*/' "$file" |
              sed 's/^\([0-9]*\):[^"]*"\([^"]*\)".*/\1:\2/')
@@ -40,4 +71,4 @@ if [[ $bad -ne 0 ]]; then
     echo "layers: $bad include(s) run up the layer order" >&2
     exit 1
 fi
-echo "layers: $checked files, every include runs down the order main -> display -> rules -> model -> platform"
+echo "layers: $checked files, every include runs down the order main -> display -> rules -> model -> platform, and the kits keep to their own"
