@@ -5,9 +5,10 @@
 //
 // KELMO_BARE_TILES and KELMO_BARE_GLYPHS in the environment stand for --tiles and --glyphs.
 //
-// Each pass polls the events, draws, presents and sleeps to the next 60 Hz deadline on
-// SDL_GetPerformanceCounter, the last stretch spun as the game's timer pacer does. Vsync is
-// off (as the game turns it off under Xvfb) unless --vsync is given.
+// Each pass polls the events, draws, presents and waits for the next 60 Hz deadline with the
+// desktop kit's own timer pacing (platform/desktop/pacing.h, deadline_sleep.h), so the floor
+// and the game wait the same way. Vsync is off (as the game turns it off under Xvfb) unless
+// --vsync is given.
 //
 // The picture is drawn in 640 x 480 coordinates and scaled with SDL's logical size and
 // integer scale: a 192 x 336 frame image at (224, 80), N 16 x 16 tile copies from one tile
@@ -15,19 +16,18 @@
 // by default, "NEXT" and "SCORE 0" in the game). Every key press (not a repeat) toggles a
 // 64 x 64 square inside the well, so a latency probe watching the well sees it at once.
 // F11 and Alt+Enter toggle desktop fullscreen; Esc or closing the window ends the loop.
+#include "platform/desktop/deadline_sleep.h"
+#include "platform/desktop/pacing.h"
+#include "platform/kit.h"
+
 #include <SDL.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 namespace {
 
-constexpr int PictureWidth = 640;
-constexpr int PictureHeight = 480;
 constexpr int WellLeft = 240;
 constexpr int WellTop = 64;
 constexpr int WellColumns = 10;
@@ -37,8 +37,8 @@ constexpr int Cell = 16;
 struct Options {
     int tiles = 40;
     int glyphs = 11;
-    int width = PictureWidth;
-    int height = PictureHeight;
+    int width = Kit_PictureWidth;
+    int height = Kit_PictureHeight;
     bool vsync = false;
 };
 
@@ -78,8 +78,8 @@ bool ParseOptions(int argc, char** argv, Options* options)
             }
             ++i;
         } else if (std::strcmp(arg, "--size") == 0 && value != nullptr) {
-            if (std::sscanf(value, "%dx%d", &options->width, &options->height) != 2 || options->width < PictureWidth
-                || options->height < PictureHeight || options->width > 16384 || options->height > 16384) {
+            if (std::sscanf(value, "%dx%d", &options->width, &options->height) != 2 || options->width < Kit_PictureWidth
+                || options->height < Kit_PictureHeight || options->width > 16384 || options->height > 16384) {
                 return false;
             }
             ++i;
@@ -113,66 +113,6 @@ SDL_Texture* MakeTexture(SDL_Renderer* renderer, int w, int h, bool blended)
     return texture;
 }
 
-// The last stretch before the deadline is spun rather than slept, sized from the recent
-// oversleeps as the game's timer pacer does, so both cost the same to wait.
-class Pacer {
-public:
-    Pacer()
-        : frequency_(SDL_GetPerformanceFrequency())
-        , period_(frequency_ / 60)
-        , deadline_(SDL_GetPerformanceCounter() + period_)
-    {
-        std::fill(oversleeps_, oversleeps_ + Samples, Micro(1000));
-    }
-
-    void Wait()
-    {
-        const Uint64 now = SDL_GetPerformanceCounter();
-        if (now >= deadline_ + period_ / 4) {
-            deadline_ = now + period_;
-            return;
-        }
-        SleepUntil(deadline_);
-        deadline_ += period_;
-    }
-
-private:
-    static constexpr int Samples = 32;
-
-    Uint64 Micro(Uint64 us) const { return frequency_ * us / 1000000; }
-
-    void SleepUntil(Uint64 target)
-    {
-        for (;;) {
-            const Uint64 now = SDL_GetPerformanceCounter();
-            if (now >= target) {
-                return;
-            }
-            const Uint64 remaining = target - now;
-            if (remaining <= margin_) {
-                std::this_thread::yield();
-                continue;
-            }
-            const Uint64 sleep = remaining - margin_;
-            std::this_thread::sleep_for(std::chrono::microseconds(sleep * 1000000 / frequency_));
-            const Uint64 woke = SDL_GetPerformanceCounter();
-            oversleeps_[next_] = woke > now + sleep ? woke - now - sleep : 0;
-            next_ = (next_ + 1) % Samples;
-            Uint64 sorted[Samples];
-            std::copy(oversleeps_, oversleeps_ + Samples, sorted);
-            std::nth_element(sorted, sorted + Samples * 9 / 10, sorted + Samples);
-            margin_ = std::clamp(sorted[Samples * 9 / 10] + Micro(50), Micro(100), Micro(1000));
-        }
-    }
-
-    Uint64 frequency_;
-    Uint64 period_;
-    Uint64 deadline_;
-    Uint64 oversleeps_[Samples];
-    int next_ = 0;
-    Uint64 margin_ = Micro(1000);
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -195,9 +135,9 @@ int main(int argc, char** argv)
         SDL_Quit();
         return 1;
     }
-    SDL_SetWindowMinimumSize(window, PictureWidth, PictureHeight);
+    SDL_SetWindowMinimumSize(window, Kit_PictureWidth, Kit_PictureHeight);
     SDL_RenderSetVSync(renderer, options.vsync ? 1 : 0);
-    SDL_RenderSetLogicalSize(renderer, PictureWidth, PictureHeight);
+    SDL_RenderSetLogicalSize(renderer, Kit_PictureWidth, Kit_PictureHeight);
     SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
     SDL_StopTextInput();
 
@@ -210,7 +150,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    Pacer pacer;
+    // The game's timer pacing, as it paces under Xvfb: no vsync to trust.
+    Pacing pacing;
+    Pacing_Start(pacing, SDL_GetPerformanceFrequency(), false, 0, false);
+    DeadlineSleep_Start(pacing.frequency);
     bool running = true;
     bool square = false;
     bool fullscreen = false;
@@ -256,7 +199,7 @@ int main(int argc, char** argv)
             SDL_RenderFillRect(renderer, &lit);
         }
         SDL_RenderPresent(renderer);
-        pacer.Wait();
+        DeadlineSleep_Until(Pacing_AfterPresent(pacing, SDL_GetPerformanceCounter()));
     }
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);

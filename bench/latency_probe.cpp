@@ -14,6 +14,8 @@
 // One line per press on standard output: the latency in milliseconds, or "miss" when the
 // well did not change within a second. The window's geometry and the cost of one poll go to
 // standard error.
+#include "platform/kit.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -32,8 +34,6 @@
 
 namespace {
 
-constexpr int PictureWidth = 640;
-constexpr int PictureHeight = 480;
 constexpr int WellX = 240;
 constexpr int WellY = 64;
 constexpr int WellWidth = 160;
@@ -239,12 +239,12 @@ int main(int argc, char** argv)
     if (!XGetWindowAttributes(display, window, &attributes)) {
         return Fail("cannot read the window's geometry");
     }
-    int scale = std::min(attributes.width / PictureWidth, attributes.height / PictureHeight);
+    int scale = std::min(attributes.width / Kit_PictureWidth, attributes.height / Kit_PictureHeight);
     if (scale < 1) {
         scale = 1;
     }
-    const int left = (attributes.width - PictureWidth * scale) / 2;
-    const int top = (attributes.height - PictureHeight * scale) / 2;
+    const int left = (attributes.width - Kit_PictureWidth * scale) / 2;
+    const int top = (attributes.height - Kit_PictureHeight * scale) / 2;
     const Area well{left + WellX * scale, top + WellY * scale, WellWidth * scale, WellHeight * scale};
     if (well.x < 0 || well.y < 0 || well.x + well.w > attributes.width || well.y + well.h > attributes.height) {
         return Fail("the window is smaller than the picture");

@@ -1,7 +1,9 @@
-// Heap allocations a frame of the real game in its window. Runs the game loop as the shipped
-// program does and counts, phase by phase, the allocations through global operator new,
-// through SDL's allocator and, below both, every malloc of the process (the window system's
-// and the graphics drivers' included). Figures, not a test: see window_allocs.sh.
+// Heap allocations a frame of the real game in its window. Runs the shipped program's own
+// start-up and passes (main/frame_loop.cpp) and counts, phase by phase, the allocations
+// through global operator new, through SDL's allocator and, below both, every malloc of the
+// process (the window system's and the graphics drivers' included). The marks between the
+// phases come from the kit calls the pass makes, which the link wraps (bench/CMakeLists.txt:
+// --wrap), so the pass itself is the shipped one. Figures, not a test: see window_allocs.sh.
 //
 // Usage: kelmo_window_allocs [FRAMES]
 //   Run from a folder holding Bitmap/; the font is looked for beside the program. Ends on
@@ -9,10 +11,11 @@
 #include "bench/alloc_counter.h"
 #include "bench/libc_alloc_counter.h"
 #include "tests/support/sdl_alloc_counter.h"
-#include "main/scenes.h"
+#include "main/frame_loop.h"
 #include "main/scene_state.h"
 #include "model/blocks_game.h"
 #include "platform/kit.h"
+#include "platform/sdl/sdl_kit.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -37,6 +40,21 @@ struct Counts {
 Counts Now()
 {
     return {{AllocCounter_Total(), SdlAllocCounter_Total(), LibcAllocCounter_Total()}};
+}
+
+// The marks of the pass under way: the counts at its start and after each phase.
+Counts marks[Phase_Count + 1];
+long frame = 0;
+
+const char* Drivers()
+{
+    static char text[128];
+    SDL_RendererInfo info{};
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (SdlKit_Renderer == nullptr || SDL_GetRendererInfo(SdlKit_Renderer, &info) != 0)
+        info.name = "none";
+    std::snprintf(text, sizeof text, "video driver %s, renderer %s", driver != nullptr ? driver : "none", info.name);
+    return text;
 }
 
 // Allocations of a set of frames: by phase and counter, the most in one frame, and how many
@@ -95,9 +113,43 @@ struct Tally {
     }
 };
 
-BlocksGame Game;
-
 } // namespace
+
+// The kit calls of the pass, wrapped by the link: a mark before and after each phase. The
+// link wraps symbols, so these carry the C++ names of the kit's functions (GCC and Clang
+// asm labels).
+int RealPump() asm("__real__Z8Kit_Pumpv");
+int RealPresent() asm("__real__Z11Kit_Presentv");
+int RealEscHeld() asm("__real__Z11Kit_EscHeldv");
+int WrapPump() asm("__wrap__Z8Kit_Pumpv");
+int WrapPresent() asm("__wrap__Z11Kit_Presentv");
+int WrapEscHeld() asm("__wrap__Z11Kit_EscHeldv");
+
+int WrapPump()
+{
+    marks[0] = Now();
+    SdlAllocCounter_At(frame, PhaseNames[Phase_Pump]);
+    const int result = RealPump();
+    marks[1] = Now();
+    SdlAllocCounter_At(frame, PhaseNames[Phase_Present]);
+    return result;
+}
+
+int WrapPresent()
+{
+    const int result = RealPresent();
+    marks[2] = Now();
+    SdlAllocCounter_At(frame, PhaseNames[Phase_ClearEsc]);
+    return result;
+}
+
+int WrapEscHeld()
+{
+    const int result = RealEscHeld();
+    marks[3] = Now();
+    SdlAllocCounter_At(frame, PhaseNames[Phase_Body]);
+    return result;
+}
 
 int main(int argc, char** argv)
 {
@@ -110,53 +162,34 @@ int main(int argc, char** argv)
     const long frameLimit = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 0;
 
     const Counts beforeStart = Now();
-    if (Kit_Start() == -1) {
-        Kit_End();
+    if (Kelmo_Start() == -1)
         return 1;
-    }
-    Game_StartUp(Game);
     const Counts afterStart = Now();
+    const BlocksGame& game = Kelmo_Record();
 
-    Tally title, gameWarmUp, game, result;
-    long frames = 0;
+    Tally title, gameWarmUp, play, result;
     int gameFrames = 0;
     int locks = 0;
-    for (; frameLimit <= 0 || frames < frameLimit; ++frames) {
+    for (; frameLimit <= 0 || frame < frameLimit; ++frame) {
         const int scene = Scene;
-        const bool pausedBefore = Game.Flag_Pause;
+        const bool pausedBefore = game.Flag_Pause;
         const std::uint64_t otherBefore = LibcAllocCounter_OtherThreads();
-        Counts marks[Phase_Count + 1];
-        marks[0] = Now();
-        // The loop of the shipped program, with a mark after each phase.
-        SdlAllocCounter_At(frames, PhaseNames[Phase_Pump]);
-        if (Kit_Pump() != 0)
+        // The shipped pass; the wrapped kit calls mark the phases up to the frame body.
+        if (!Kelmo_Pass())
             break;
-        marks[1] = Now();
-        SdlAllocCounter_At(frames, PhaseNames[Phase_Present]);
-        if (Kit_Present() != 0)
-            break;
-        marks[2] = Now();
-        SdlAllocCounter_At(frames, PhaseNames[Phase_ClearEsc]);
-        if (Kit_Clear() != 0)
-            break;
-        if (Kit_EscHeld())
-            break;
-        marks[3] = Now();
-        SdlAllocCounter_At(frames, PhaseNames[Phase_Body]);
-        Game_FrameBody(Game);
         marks[4] = Now();
         const std::uint64_t other = LibcAllocCounter_OtherThreads() - otherBefore;
 
-        if (scene == Scene_Game && !pausedBefore && Game.Flag_Pause)
+        if (scene == Scene_Game && !pausedBefore && game.Flag_Pause)
             ++locks;
         if (scene == Scene_Title) {
-            if (frames >= WarmUpFrames)
+            if (frame >= WarmUpFrames)
                 title.Add(marks, other);
         } else if (scene == Scene_Game) {
             if (gameFrames++ < WarmUpFrames) {
                 gameWarmUp.Add(marks, other);
             } else {
-                game.Add(marks, other);
+                play.Add(marks, other);
                 // Whose allocations these are, in steady play.
                 LibcAllocCounter_KeepCallers(true);
                 SdlAllocCounter_Keep(true);
@@ -169,23 +202,23 @@ int main(int argc, char** argv)
     }
     SdlAllocCounter_Keep(false);
     LibcAllocCounter_NameCallers();
-    const char* drivers = SdlAllocCounter_Drivers();
-    Kit_End();
+    const char* drivers = Drivers();
+    Kelmo_End();
 
     std::printf("kelmo in its window: %s\n", drivers);
-    std::printf("%ld frames; in play %d blocks locked, score %d, game over %s\n", frames, locks, Game.Score,
+    std::printf("%ld frames; in play %d blocks locked, score %d, game over %s\n", frame, locks, game.Score,
         Flag_GameOverShown ? "yes" : "no");
-    std::printf("start-up (Kit_Start, Game_StartUp): %llu operator new, %llu SDL_malloc, %llu libc\n",
+    std::printf("start-up (Kelmo_Start: Kit_Start, Game_StartUp): %llu operator new, %llu SDL_malloc, %llu libc\n",
         static_cast<unsigned long long>(afterStart.of[Counter_New] - beforeStart.of[Counter_New]),
         static_cast<unsigned long long>(afterStart.of[Counter_Sdl] - beforeStart.of[Counter_Sdl]),
         static_cast<unsigned long long>(afterStart.of[Counter_Libc] - beforeStart.of[Counter_Libc]));
-    game.Print("Steady play (game scene after its first 120 frames)");
+    play.Print("Steady play (game scene after its first 120 frames)");
     gameWarmUp.Print("First 120 frames of the game scene");
     title.Print("Title (after the run's first 120 frames)");
     result.Print("Result scene");
     std::printf("\nSDL allocations in steady play:\n");
     SdlAllocCounter_PrintKept();
     std::printf("\nlibc allocations in steady play by the library that called malloc:\n");
-    LibcAllocCounter_PrintCallers(static_cast<double>(game.frames));
+    LibcAllocCounter_PrintCallers(static_cast<double>(play.frames));
     return 0;
 }

@@ -33,6 +33,11 @@ bool Kelmo_Pass()
     return true;
 }
 
+const BlocksGame& Kelmo_Record()
+{
+    return Game;
+}
+
 void Kelmo_End()
 {
     // Released explicitly: some systems kill a process that exits holding its window.

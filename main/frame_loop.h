@@ -3,3 +3,8 @@
 #pragma once
 
 #include "platform/kit_game.h"
+
+struct BlocksGame;
+
+// The one game record, for what watches the running program from outside (bench/).
+const BlocksGame& Kelmo_Record();

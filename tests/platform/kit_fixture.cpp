@@ -2,6 +2,7 @@
 
 #include "platform/kit.h"
 #include "platform/desktop/desktop_kit.h"
+#include "tests/support/sdl_alloc_counter.h"
 
 #include <filesystem>
 #include <fstream>
@@ -119,62 +120,22 @@ void PushQuit()
     SDL_PushEvent(&event);
 }
 
-namespace {
-
-long sdlAllocations = 0;
-size_t largestRequest = 0;
-SDL_malloc_func originalMalloc;
-SDL_calloc_func originalCalloc;
-SDL_realloc_func originalRealloc;
-SDL_free_func originalFree;
-
-void Note(size_t size)
-{
-    ++sdlAllocations;
-    largestRequest = size > largestRequest ? size : largestRequest;
-}
-
-void* WatchMalloc(size_t size)
-{
-    Note(size);
-    return originalMalloc(size);
-}
-
-void* WatchCalloc(size_t count, size_t size)
-{
-    Note(count * size);
-    return originalCalloc(count, size);
-}
-
-void* WatchRealloc(void* block, size_t size)
-{
-    Note(size);
-    return originalRealloc(block, size);
-}
-
-} // namespace
-
-// Wrapping the functions in place is safe at any time: blocks still go to the same
-// allocator, whichever function asked for them.
 WatchSdlAllocations::WatchSdlAllocations()
 {
-    SDL_GetMemoryFunctions(&originalMalloc, &originalCalloc, &originalRealloc, &originalFree);
-    sdlAllocations = 0;
-    largestRequest = 0;
-    SDL_SetMemoryFunctions(WatchMalloc, WatchCalloc, WatchRealloc, originalFree);
+    SdlAllocCounter_Install();
 }
 
 WatchSdlAllocations::~WatchSdlAllocations()
 {
-    SDL_SetMemoryFunctions(originalMalloc, originalCalloc, originalRealloc, originalFree);
+    SdlAllocCounter_Uninstall();
 }
 
 long WatchSdlAllocations::Count() const
 {
-    return sdlAllocations;
+    return static_cast<long>(SdlAllocCounter_Total());
 }
 
 size_t WatchSdlAllocations::Largest() const
 {
-    return largestRequest;
+    return SdlAllocCounter_Largest();
 }

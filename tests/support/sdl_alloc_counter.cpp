@@ -1,6 +1,6 @@
 #include "tests/support/sdl_alloc_counter.h"
 
-#include "platform/desktop/desktop_kit.h"
+#include <SDL.h>
 
 #include <atomic>
 #include <cstdio>
@@ -8,6 +8,7 @@
 namespace {
 
 std::atomic<std::uint64_t> allocations{0};
+std::atomic<size_t> largest{0};
 SDL_malloc_func originalMalloc = nullptr;
 SDL_calloc_func originalCalloc = nullptr;
 SDL_realloc_func originalRealloc = nullptr;
@@ -29,6 +30,9 @@ const char* atPhase = "";
 void Count(const char* call, size_t size)
 {
     allocations.fetch_add(1, std::memory_order_relaxed);
+    size_t seen = largest.load(std::memory_order_relaxed);
+    while (size > seen && !largest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
+    }
     if (keeping.load(std::memory_order_relaxed)) {
         const int slot = keptCount.fetch_add(1, std::memory_order_relaxed);
         if (slot < KeptLimit)
@@ -59,12 +63,24 @@ void* CountRealloc(void* block, size_t size)
 bool SdlAllocCounter_Install()
 {
     SDL_GetMemoryFunctions(&originalMalloc, &originalCalloc, &originalRealloc, &originalFree);
+    allocations.store(0);
+    largest.store(0);
     return SDL_SetMemoryFunctions(CountMalloc, CountCalloc, CountRealloc, originalFree) == 0;
+}
+
+void SdlAllocCounter_Uninstall()
+{
+    SDL_SetMemoryFunctions(originalMalloc, originalCalloc, originalRealloc, originalFree);
 }
 
 std::uint64_t SdlAllocCounter_Total()
 {
     return allocations.load(std::memory_order_relaxed);
+}
+
+size_t SdlAllocCounter_Largest()
+{
+    return largest.load(std::memory_order_relaxed);
 }
 
 void SdlAllocCounter_Keep(bool on)
@@ -85,15 +101,4 @@ void SdlAllocCounter_PrintKept()
         std::printf("  frame %6ld  %-24s %-18s %8zu bytes\n", kept[i].frame, kept[i].phase, kept[i].call, kept[i].size);
     if (count > KeptLimit)
         std::printf("  (and %d more)\n", count - KeptLimit);
-}
-
-const char* SdlAllocCounter_Drivers()
-{
-    static char text[128];
-    SDL_RendererInfo info{};
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (SdlKit_Renderer == nullptr || SDL_GetRendererInfo(SdlKit_Renderer, &info) != 0)
-        info.name = "none";
-    std::snprintf(text, sizeof text, "video driver %s, renderer %s", driver != nullptr ? driver : "none", info.name);
-    return text;
 }
