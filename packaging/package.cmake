@@ -17,7 +17,7 @@ set(KELMO_INSTALL_PROGRAM_DIR lib/games/kelmo)
 set(KELMO_INSTALL_DATA_DIR share/games/kelmo)
 set(KELMO_INSTALL_DOC_DIR share/doc/kelmo)
 
-# The program looks for its font in KELMO_DATA_DIR (set by platform/CMakeLists.txt); the files
+# The program looks for its font in KELMO_DATA_DIR (set by platform/sdl/CMakeLists.txt); the files
 # must land there, or the installed game starts without its text.
 set(_kelmo_data_path "${CMAKE_INSTALL_PREFIX}/${KELMO_INSTALL_DATA_DIR}")
 if(DEFINED KELMO_DATA_DIR AND NOT KELMO_DATA_DIR STREQUAL _kelmo_data_path)

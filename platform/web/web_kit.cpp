@@ -3,7 +3,7 @@
 //
 // A browser calls the page back once per display frame and must get control back at once:
 // nothing here sleeps, spins or waits for focus. Each callback runs the passes that the
-// wall clock says are due (platform/pass_clock.h) and then presents, so what a pass draws
+// wall clock says are due (pass_clock.h) and then presents, so what a pass draws
 // is seen at the browser's next frame; the present inside the pass has nothing left to
 // show. A hidden tab, or a canvas that has lost the keyboard, runs no passes and resumes on
 // focus or a click. A tab never closes itself, so when the loop ends (Esc) the page is
