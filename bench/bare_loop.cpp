@@ -16,6 +16,7 @@
 // by default, "NEXT" and "SCORE 0" in the game). Every key press (not a repeat) toggles a
 // 64 x 64 square inside the well, so a latency probe watching the well sees it at once.
 // F11 and Alt+Enter toggle desktop fullscreen; Esc or closing the window ends the loop.
+#include "bench/well.h"
 #include "platform/desktop/deadline_sleep.h"
 #include "platform/desktop/pacing.h"
 #include "platform/kit.h"
@@ -27,12 +28,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr int WellLeft = 240;
-constexpr int WellTop = 64;
-constexpr int WellColumns = 10;
-constexpr int WellRows = 21;
-constexpr int Cell = 16;
 
 struct Options {
     int tiles = 40;
@@ -58,7 +53,7 @@ bool ParseOptions(int argc, char** argv, Options* options)
     // Scripts that start programs with only an environment of their own use these.
     const char* tiles = std::getenv("KELMO_BARE_TILES");
     const char* glyphs = std::getenv("KELMO_BARE_GLYPHS");
-    if ((tiles != nullptr && !ParseCount(tiles, WellColumns * WellRows, &options->tiles))
+    if ((tiles != nullptr && !ParseCount(tiles, Well_Columns * Well_Rows, &options->tiles))
         || (glyphs != nullptr && !ParseCount(glyphs, 1000, &options->glyphs))) {
         return false;
     }
@@ -68,7 +63,7 @@ bool ParseOptions(int argc, char** argv, Options* options)
         if (std::strcmp(arg, "--vsync") == 0) {
             options->vsync = true;
         } else if (std::strcmp(arg, "--tiles") == 0 && value != nullptr) {
-            if (!ParseCount(value, WellColumns * WellRows, &options->tiles)) {
+            if (!ParseCount(value, Well_Columns * Well_Rows, &options->tiles)) {
                 return false;
             }
             ++i;
@@ -182,10 +177,10 @@ int main(int argc, char** argv)
         SDL_RenderCopy(renderer, frame, nullptr, &frameAt);
         for (int i = 0; i < options.tiles; ++i) {
             // Bottom rows first, as a stack fills the well.
-            const int column = i % WellColumns;
-            const int row = WellRows - 1 - i / WellColumns;
-            const SDL_Rect from{(i % 7) * Cell, 0, Cell, Cell};
-            const SDL_Rect to{WellLeft + column * Cell, WellTop + row * Cell, Cell, Cell};
+            const int column = i % Well_Columns;
+            const int row = Well_Rows - 1 - i / Well_Columns;
+            const SDL_Rect from{(i % 7) * Well_Cell, 0, Well_Cell, Well_Cell};
+            const SDL_Rect to{Well_Left + column * Well_Cell, Well_Top + row * Well_Cell, Well_Cell, Well_Cell};
             SDL_RenderCopy(renderer, tiles, &from, &to);
         }
         for (int i = 0; i < options.glyphs; ++i) {
