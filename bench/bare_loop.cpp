@@ -6,8 +6,8 @@
 // KELMO_BARE_TILES and KELMO_BARE_GLYPHS in the environment stand for --tiles and --glyphs.
 //
 // Each pass polls the events, draws, presents and waits for the next 60 Hz deadline with the
-// desktop kit's own timer pacing (platform/desktop/pacing.h, deadline_sleep.h), so the floor
-// and the game wait the same way. Vsync is off (as the game turns it off under Xvfb) unless
+// desktop kit's own timer pacing (platform/desktop/pacing.h and the sleep of present.h), so
+// the floor and the game wait the same way. Vsync is off (as the game turns it off under Xvfb) unless
 // --vsync is given.
 //
 // The picture is drawn in 640 x 480 coordinates and scaled with SDL's logical size and
@@ -17,8 +17,8 @@
 // 64 x 64 square inside the well, so a latency probe watching the well sees it at once.
 // F11 and Alt+Enter toggle desktop fullscreen; Esc or closing the window ends the loop.
 #include "bench/well.h"
-#include "platform/desktop/deadline_sleep.h"
 #include "platform/desktop/pacing.h"
+#include "platform/desktop/present.h"
 #include "platform/kit.h"
 
 #include <SDL.h>
@@ -148,7 +148,7 @@ int main(int argc, char** argv)
     // The game's timer pacing, as it paces under Xvfb: no vsync to trust.
     Pacing pacing;
     Pacing_Start(pacing, SDL_GetPerformanceFrequency(), false, 0, false);
-    DeadlineSleep_Start(pacing.frequency);
+    Present_StartSleep(pacing.frequency);
     bool running = true;
     bool square = false;
     bool fullscreen = false;
@@ -194,7 +194,7 @@ int main(int argc, char** argv)
             SDL_RenderFillRect(renderer, &lit);
         }
         SDL_RenderPresent(renderer);
-        DeadlineSleep_Until(Pacing_AfterPresent(pacing, SDL_GetPerformanceCounter()));
+        Present_SleepUntil(Pacing_AfterPresent(pacing, SDL_GetPerformanceCounter()));
     }
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
