@@ -1,5 +1,4 @@
-// The desktop kit's core: start-up and end (hints, window, renderer, instance lock), the
-// pump and the window's events. Kit_Present is in present.cpp.
+// The desktop kit's window: its opening size and its events.
 #pragma once
 
 #include "platform/sdl/sdl_kit.h"
