@@ -3,6 +3,8 @@
 // libraries as the game, it is the floor that tools/web/bench.sh measures the game's CPU
 // in Chromium against. The page picks the renderer, as the game's does.
 #include "platform/kit.h"
+// The page sizes its canvas from the game's picture size, here as for the game.
+#include "platform/web/page_size.h"
 
 #include <SDL.h>
 
@@ -43,17 +45,6 @@ void Frame()
 extern "C" EMSCRIPTEN_KEEPALIVE unsigned kelmo_frames()
 {
     return frames;
-}
-
-// The page sizes the canvas from these, as it does for the game.
-extern "C" EMSCRIPTEN_KEEPALIVE int kelmo_picture_width()
-{
-    return Kit_PictureWidth;
-}
-
-extern "C" EMSCRIPTEN_KEEPALIVE int kelmo_picture_height()
-{
-    return Kit_PictureHeight;
 }
 
 int main(int, char*[])

@@ -11,6 +11,7 @@
 #include "platform/web/web_kit.h"
 
 #include "platform/kit.h"
+#include "platform/web/page_size.h"
 #include "platform/web/pass_clock.h"
 #include "platform/sdl/sdl_images.h"
 #include "platform/sdl/sdl_input.h"
@@ -165,16 +166,6 @@ void Frame()
 extern "C" EMSCRIPTEN_KEEPALIVE unsigned kelmo_frames()
 {
     return framesRun;
-}
-
-extern "C" EMSCRIPTEN_KEEPALIVE int kelmo_picture_width()
-{
-    return Kit_PictureWidth;
-}
-
-extern "C" EMSCRIPTEN_KEEPALIVE int kelmo_picture_height()
-{
-    return Kit_PictureHeight;
 }
 
 int Kit_Start()

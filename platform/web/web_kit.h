@@ -8,6 +8,3 @@ int WebKit_Run(int (*start)(), bool (*pass)(), void (*end)());
 
 // Game frames run so far; the page reads it as Module._kelmo_frames().
 extern "C" unsigned kelmo_frames();
-// The picture's size (Kit_PictureWidth x Kit_PictureHeight), which the page scales.
-extern "C" int kelmo_picture_width();
-extern "C" int kelmo_picture_height();
