@@ -153,9 +153,11 @@ bool StartWindow()
     SDL_Rect usable{0, 0, PictureWidth, PictureHeight};
     SDL_GetDisplayUsableBounds(0, &usable);
     const int scale = Window_StartScale(usable.w, usable.h);
+    // Hidden until the renderer exists: a GL renderer makes SDL destroy the window and open
+    // it again, and a window shown before that would flash up, vanish and come back.
     Sdl_Window = SDL_CreateWindow("Kelmo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, PictureWidth * scale,
                                   PictureHeight * scale,
-                                  SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                  SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (Sdl_Window == nullptr) {
         return Fail("cannot open the window");
     }
@@ -177,6 +179,7 @@ bool StartWindow()
         || SDL_RenderSetIntegerScale(Sdl_Renderer, SDL_TRUE) != 0) {
         return Fail("cannot scale the picture");
     }
+    SDL_ShowWindow(Sdl_Window);
     SDL_ShowCursor(SDL_ENABLE);
     // The game reads keys, not typed text.
     SDL_StopTextInput();
