@@ -151,9 +151,11 @@ bool StartWindow()
     SDL_Rect usable{0, 0, Kit_PictureWidth, Kit_PictureHeight};
     SDL_GetDisplayUsableBounds(0, &usable);
     const int scale = DesktopKit_StartScale(usable.w, usable.h);
+    // Hidden until the renderer exists: a GL renderer makes SDL destroy the window and open
+    // it again, and a window shown before that would flash up, vanish and come back.
     SdlKit_Window = SDL_CreateWindow("Kelmo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Kit_PictureWidth * scale,
                                   Kit_PictureHeight * scale,
-                                  SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                  SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (SdlKit_Window == nullptr) {
         return Fail("cannot open the window");
     }
@@ -175,6 +177,7 @@ bool StartWindow()
         || SDL_RenderSetIntegerScale(SdlKit_Renderer, SDL_TRUE) != 0) {
         return Fail("cannot scale the picture");
     }
+    SDL_ShowWindow(SdlKit_Window);
     SDL_ShowCursor(SDL_ENABLE);
     // The game reads keys, not typed text.
     SDL_StopTextInput();

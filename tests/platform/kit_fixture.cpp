@@ -8,6 +8,9 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#if !defined(_WIN32)
+#include <unistd.h> // environ
+#endif
 
 TempFolder::TempFolder()
 {
@@ -50,6 +53,48 @@ void SetEnvironment(const char* name, const char* value)
     }
 #endif
 }
+
+namespace {
+
+// The kit runs on SDL's dummy driver whatever session the tests are started from: a desktop
+// terminal, a bare shell or CI give the same result, and no window reaches the caller's
+// display. Whatever SDL, its D-Bus helpers or the kit would read from the caller is cleared
+// once, before any test; each test sets what it needs on top.
+void HoldOwnEnvironment()
+{
+    const char* const cleared[] = {
+        "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP",
+        "XMODIFIERS", "GTK_IM_MODULE", "QT_IM_MODULE", "KELMO_FRAME_LOG", "XDG_CACHE_HOME",
+    };
+    for (const char* name : cleared) {
+        SetEnvironment(name, nullptr);
+    }
+#if !defined(_WIN32)
+    // Every SDL_ variable is a hint or a driver choice of the caller's.
+    std::vector<std::string> sdlNames;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (text.rfind("SDL_", 0) == 0) {
+            sdlNames.push_back(text.substr(0, text.find('=')));
+        }
+    }
+    for (const std::string& name : sdlNames) {
+        SetEnvironment(name.c_str(), nullptr);
+    }
+    // No session or system bus: SDL's D-Bus helpers fail at once instead of reaching the
+    // caller's desktop, or starting a bus through X11 autolaunch.
+    SetEnvironment("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kelmo-tests-no-bus");
+    SetEnvironment("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/kelmo-tests-no-bus");
+#endif
+    SetEnvironment("SDL_VIDEODRIVER", "dummy");
+    // Tests that start the kit set their own runtime folder; until then the lock has nowhere
+    // of the caller's to go.
+    SetEnvironment("XDG_RUNTIME_DIR", nullptr);
+}
+
+[[maybe_unused]] const bool environmentHeld = (HoldOwnEnvironment(), true);
+
+} // namespace
 
 std::vector<unsigned char> ReadFile(const std::string& path)
 {

@@ -22,6 +22,11 @@ here=$(dirname "$0")
 
 # What one image file may add to the game's peak memory, in kB.
 bound_kb=$((32 * 1024))
+# In a sanitizer build, freed blocks wait in AddressSanitizer's quarantine (up to 256 MB)
+# and the peak measures that more than the game. Without the quarantine the figures come
+# within half a megabyte of the plain build's, so the bound holds there too. A plain build
+# ignores the variable.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0:thread_local_quarantine_size_kb=0"
 # ctest's code for a skipped test (SKIP_RETURN_CODE in CMakeLists.txt).
 skipped=77
 

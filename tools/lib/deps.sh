@@ -9,7 +9,8 @@
 #                                        $KELMO_<KIND>_PREFIX or ~/.cache/kelmo/KIND-deps-HASH,
 #                                        the work folder $KELMO_<KIND>_BUILD/deps-src or
 #                                        DEFAULT_BUILD/deps-src; KELMO_JOBS sets the jobs (2)
-#   deps_reuse                           prints the prefix and ends the script when it holds
+#   deps_reuse                           waits while another build holds the prefix, then
+#                                        prints the prefix and ends the script when it holds
 #                                        a finished build of this recipe
 #   deps_begin                           empties the prefix (refusing one that is not ours)
 #                                        and the work folder
@@ -39,7 +40,21 @@ deps_setup() {
     [[ $jobs =~ ^[1-9][0-9]*$ ]] || pkg_die "KELMO_JOBS must be a positive number, not '$jobs'"
 }
 
+# Two builds that want the same prefix (two build folders, CI beside a developer) take turns:
+# the second waits, then reuses what the first finished instead of wiping it half-built. The
+# lock lasts until the calling script ends.
+deps_lock() {
+    [[ -n ${deps_lock_fd:-} ]] && return 0
+    mkdir -p "$(dirname "$prefix")" || pkg_die "cannot make $(dirname "$prefix")"
+    exec {deps_lock_fd}>>"$prefix.lock" || pkg_die "cannot open $prefix.lock"
+    if ! flock -n "$deps_lock_fd"; then
+        pkg_say "waiting for another build of $prefix"
+        flock "$deps_lock_fd" || pkg_die "cannot lock $prefix.lock"
+    fi
+}
+
 deps_reuse() {
+    deps_lock
     if [[ -f $stamp ]] && [[ $(head -n 1 "$stamp") == "$deps_hash" ]]; then
         pkg_say "reusing $prefix"
         echo "$prefix"
@@ -53,6 +68,7 @@ deps_begin() {
         [[ ! -f $stamp ]] && [[ ! -f $stamp.partial ]]; then
         pkg_die "$prefix exists, is not empty and was not made by this script; pick another KELMO_${deps_kind^^}_PREFIX"
     fi
+    deps_lock
     deps_started=$SECONDS
     pkg_say "building into $prefix (work folder $work)"
     rm -rf "$prefix" "$work"
@@ -90,12 +106,15 @@ deps_finish() {
     # Written last: a prefix without it is a build that did not finish.
     { echo "$deps_hash"; cat "$work/versions.txt"; } >"$stamp"
     rm -f "$stamp.partial"
-    # Builds from older recipes are never used again.
+    # Builds from older recipes are never used again, unless another build (of another
+    # checkout) is using one right now.
     local old
     if [[ -z $deps_given_prefix ]]; then
         for old in "$deps_cache/$deps_kind"-deps-*; do
-            if [[ $old != "$prefix" ]] && [[ -f $old/.kelmo-deps || -f $old/.kelmo-deps.partial ]]; then
-                rm -rf "$old"
+            [[ -d $old ]] || continue
+            if [[ $old != "$prefix" ]] && [[ -f $old/.kelmo-deps || -f $old/.kelmo-deps.partial ]] &&
+                flock -n "$old.lock" true; then
+                rm -rf "$old" "$old.lock"
             fi
         done
     fi

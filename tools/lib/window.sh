@@ -61,6 +61,21 @@ require_tools() {
     done
 }
 
+# Nothing of the caller's session reaches the game: not its Wayland display, its SDL
+# hints or driver choice, nor its session bus. With no bus address libdbus would look for a
+# bus through X11 autolaunch on our display (and could leave a daemon behind); an address
+# that leads nowhere makes SDL's D-Bus helpers fail at once, as on a machine without a bus.
+hold_own_environment() {
+    local name
+    for name in $(compgen -e); do
+        case $name in SDL_*) unset "$name" ;; esac
+    done
+    unset WAYLAND_DISPLAY WAYLAND_SOCKET XDG_SESSION_TYPE XDG_CURRENT_DESKTOP XMODIFIERS GTK_IM_MODULE \
+        QT_IM_MODULE KELMO_FRAME_LOG XDG_CACHE_HOME
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
+    export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-system-bus"
+}
+
 # A display of our own, numbered by Xvfb itself so parallel tests never collide. The
 # game's instance lock goes to a runtime folder of our own as well. Without -noreset the
 # server resets whenever its last client leaves (the readiness check, a screenshot), and a
@@ -69,7 +84,7 @@ start_xvfb() {
     require_tools
     mkdir -m 700 "$work/runtime"
     export XDG_RUNTIME_DIR="$work/runtime"
-    unset SDL_VIDEODRIVER WAYLAND_DISPLAY KELMO_FRAME_LOG
+    hold_own_environment
     Xvfb -displayfd 9 -screen 0 "${1:-1024x768x24}" -nolisten tcp -noreset 9>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     local i
@@ -86,9 +101,10 @@ start_xvfb() {
 }
 
 # start_game FOLDER [VAR=VALUE...]: runs the game in FOLDER; its pid goes to $game_pid.
-# In a sanitizer build the game keeps its memory checks but not the leak report at exit:
-# the system's GL, X11 and D-Bus libraries leave blocks behind that are not the game's
-# (the kit's own allocations are checked by the platform unit tests).
+# In a sanitizer build the game keeps its memory checks but not the leak report at exit.
+# Mesa loads its GL driver with dlopen and unloads it before the report, so the blocks that
+# driver leaves behind come from an "<unknown module>" that no suppression can name. The
+# kit's own allocations are leak-checked by the platform unit tests, on SDL's dummy driver.
 start_game() {
     local folder=$1
     shift
@@ -102,11 +118,18 @@ start_game() {
 # $window_x/$window_y and its size to $window_width/$window_height. The window must be
 # 640x480 unless another size, or any, is named.
 find_window() {
-    local pid=$1 size=${2:-640x480} i
+    local pid=$1 size=${2:-640x480} i geometry
     window=
+    WIDTH= HEIGHT= X= Y=
     for i in $(seq "${window_tries:-100}"); do
         window=$(xdotool search --pid "$pid" "${window_search[@]}" 2>/dev/null | head -n1) || true
-        [ -n "$window" ] && break
+        # A window can go between the search and the question (a program that opens its
+        # window again): then search again.
+        if [ -n "$window" ] && geometry=$(xdotool getwindowgeometry --shell "$window" 2>/dev/null); then
+            eval "$geometry"
+            break
+        fi
+        window=
         if ! kill -0 "$pid" 2>/dev/null; then
             local status=0
             wait "$pid" || status=$?
@@ -117,9 +140,10 @@ find_window() {
     [ -n "$window" ] || fail "no window for pid $pid"
     # A window just mapped may not have its final size yet: look again for a moment.
     for i in $(seq 20); do
-        eval "$(xdotool getwindowgeometry --shell "$window")"
         [ "$size" = any ] || [ "${WIDTH}x$HEIGHT" = "$size" ] && break
         sleep 0.1
+        geometry=$(xdotool getwindowgeometry --shell "$window" 2>/dev/null) || fail "window $window is gone"
+        eval "$geometry"
     done
     window_x=$X
     window_y=$Y
