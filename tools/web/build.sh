@@ -104,6 +104,12 @@ cp -r "$site" "$stage"
 find "$stage" -exec touch -h -t "$stamp" {} +
 (cd "$stage" && find . -type f -printf '%P\n' | LC_ALL=C sort | zip -q -X -9 -@ "$zip_file")
 rm -rf "$stage"
+# Within what game hosts take (README: Play it in a browser).
+zip_names=$(unzip -Z1 "$zip_file")
+grep -qx index.html <<<"$zip_names" || die "no index.html at the root of $zip_file"
+[[ $(wc -l <<<"$zip_names") -le 1000 ]] || die "$zip_file holds more than 1,000 files"
+[[ -z $(tr 'A-Z' 'a-z' <<<"$zip_names" | sort | uniq -d) ]] || die "$zip_file has names that differ only in case"
+[[ -z $(find "$site" -type f -size +200M) ]] || die "a file in $site is over 200 MB"
 
 bench="$build/bench"
 rm -rf "$bench"
