@@ -336,7 +336,7 @@ def landscape(driver, url, server, serve, shots, results):
         if got[0] != new or got[1] != new or len(got[2]) < 4 or stale:
             raise AssertionError('one reload gave page %s, kelmo.js %r, files %r' % (got[0], got[1], got[2]))
 
-    results.run('landscape: the controls show, inside the viewport and off the picture; 85 %% of the height', layout)
+    results.run('landscape: the controls show, inside the viewport and off the picture; 85 % of the height', layout)
     results.run('landscape: a tap on Turn starts the game', turn_starts)
     results.run('landscape: one finger holds Left, a second taps Turn: the block moves and turns', hold_and_tap)
     results.run('landscape: a swipe, a pinch and a double tap leave the page where it is', no_page_movement)
@@ -432,7 +432,7 @@ def portrait(driver, url, shots, results):
             raise AssertionError('Play again is too small for a finger: %r' % again)
         phone.save_page('portrait-ended')
 
-    results.run('portrait: the controls show, inside the viewport and off the picture; 90 %% of the width', layout)
+    results.run('portrait: the controls show, inside the viewport and off the picture; 90 % of the width', layout)
     results.run('portrait: the controls and the picture stay inside the safe-area insets', safe_areas)
     results.run('portrait: a tap on the picture is no mouse click and no key', picture_tap)
     results.run('portrait: a key press hides the controls and reaches the game; a touch shows them', key_hides_controls)
