@@ -59,12 +59,14 @@ class Server:
 
 
 def like(picture, reference, box, step=2):
-    """The share of pixels in box (sampled every step) that equal the reference's."""
+    """The share of pixels in box (sampled every step) that come close to the reference's.
+    A screenshot at a fractional scale is no exact copy: a row or column of game pixels may
+    shift by one, and shades come back a few steps off."""
     same = total = 0
     for y in range(box[1], box[3], step):
         for x in range(box[0], box[2], step):
             total += 1
-            same += picture.getpixel((x, y)) == reference.getpixel((x, y))
+            same += sum(abs(a - b) for a, b in zip(picture.getpixel((x, y)), reference.getpixel((x, y)))) <= 30
     return same / total
 
 
@@ -74,7 +76,7 @@ def frame_shown(picture):
     frame = Image.new('RGB', (640, 480))
     frame.paste(FRAME, FRAME_AT)
     return min(like(picture, frame, (x + bx0, y + by0, x + bx1, y + by1), 1)
-               for bx0, by0, bx1, by1 in ((0, 0, 16, 336), (176, 0, 192, 336), (0, 320, 192, 336))) > 0.95
+               for bx0, by0, bx1, by1 in ((0, 0, 16, 336), (176, 0, 192, 336), (0, 320, 192, 336))) > 0.8
 
 
 def cells(picture):
@@ -292,7 +294,7 @@ def landscape(driver, url, server, serve, shots, results):
         phone.picture('phone-game-over')
         phone.tap('Turn')
         result = wait_for('the result screen',
-                          lambda: (lambda p: p if like(p, RESULT, (0, 0, 640, 240), 4) > 0.9 else None)(phone.picture()), 5)
+                          lambda: (lambda p: p if like(p, RESULT, (0, 0, 640, 240), 4) > 0.8 else None)(phone.picture()), 5)
         result.save(os.path.join(shots, 'phone-result.png'))
         if count_colour(result, (250, 268, 250 + 8 * 8, 284), WHITE) < 10:
             raise AssertionError('the result screen shows no score')
