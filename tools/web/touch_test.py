@@ -243,7 +243,11 @@ def landscape(driver, url, server, serve, shots, results):
         phone.save_page('landscape-game')
 
     def hold_and_tap():
-        before = falling_block(phone)
+        falling_block(phone)
+        # Room on both sides, so the wall stops neither the move nor the turn.
+        for _ in range(2):
+            phone.tap('Right')
+        before = cells(phone.picture())
         phone.down(0, 'Left')
         phone.wait_frames(2)
         moved = cells(phone.picture())
