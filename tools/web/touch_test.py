@@ -247,19 +247,20 @@ def landscape(driver, url, server, serve, shots, results):
         # Room on both sides, so the wall stops neither the move nor the turn.
         for _ in range(2):
             phone.tap('Right')
-        before = cells(phone.picture())
+        # Where a turn alone takes the block; three more turns bring it back.
+        phone.tap('Turn')
+        turned = cells(phone.picture())
+        for _ in range(3):
+            phone.tap('Turn')
+        # Left held (briefly: its repeat starts after ten frames) while a second finger taps.
         phone.down(0, 'Left')
-        phone.wait_frames(2)
-        moved = cells(phone.picture())
         phone.down(1, 'Turn')
         phone.up(1)
-        phone.wait_frames(3)
-        turned = cells(phone.picture('hold-left-tap-turn'))
         phone.up(0)
-        if min(c for c, _ in moved) > min(c for c, _ in before) - 1 or shape(moved) != shape(before):
-            raise AssertionError('Left held did not move the block: %s -> %s' % (sorted(before), sorted(moved)))
-        if len(turned) != 4 or shape(turned) == shape(moved):
-            raise AssertionError('Turn under a held Left did not turn: %s -> %s' % (sorted(moved), sorted(turned)))
+        phone.wait_frames(3)
+        both = cells(phone.picture('hold-left-tap-turn'))
+        if len(both) != 4 or shape(both) != shape(turned) or min(c for c, _ in both) >= min(c for c, _ in turned):
+            raise AssertionError('Left held and Turn tapped gave %s; Turn alone gave %s' % (sorted(both), sorted(turned)))
 
     def no_page_movement():
         view = 'return [scrollX, scrollY, visualViewport.scale, visualViewport.offsetLeft, visualViewport.offsetTop]'
