@@ -32,13 +32,23 @@ window.kelmoLatency = { calls: 0, changes: [], presses: [] };
   var canvas = document.getElementById('canvas');
   var ctx = canvas.getContext('2d');
   var last = -2;
-  // The leftmost column (0-9) with a bright cell middle in rows 1-20, -1 for none.
+  // The falling block's leftmost column (0-9): the leftmost bright cell middle in the four
+  // rows from the topmost one that has any (the block falls above the landed ones); -1 for
+  // none.
   function leftmost() {
     var img = ctx.getImageData(240, 64, 160, 336).data;
-    for (var c = 0; c < 10; ++c) {
-      for (var r = 1; r <= 20; ++r) {
-        var i = ((16 * r + 8) * 160 + 16 * c + 8) * 4;
-        if (img[i] + img[i + 1] + img[i + 2] > 240) return c;
+    function bright(c, r) {
+      var i = ((16 * r + 8) * 160 + 16 * c + 8) * 4;
+      return img[i] + img[i + 1] + img[i + 2] > 240;
+    }
+    for (var top = 1; top <= 20; ++top) {
+      for (var c = 0; c < 10; ++c) {
+        if (!bright(c, top)) continue;
+        for (var col = 0; col < 10; ++col) {
+          for (var r = top; r < top + 4 && r <= 20; ++r) {
+            if (bright(col, r)) return col;
+          }
+        }
       }
     }
     return -1;
@@ -53,11 +63,14 @@ window.kelmoLatency = { calls: 0, changes: [], presses: [] };
       last = col;
     });
   };
-  function stamp(kind) {
-    return function (e) { if (e.isTrusted && !e.repeat) lat.presses.push([kind, lat.calls]); };
-  }
-  window.addEventListener('keydown', stamp('key'), true);
-  window.addEventListener('pointerdown', stamp('touch'), true);
+  // Each press with the way it moves the block: -1 left, 1 right.
+  window.addEventListener('keydown', function (e) {
+    if (e.isTrusted && !e.repeat) lat.presses.push(['key', lat.calls, e.code === 'ArrowLeft' ? -1 : 1]);
+  }, true);
+  window.addEventListener('pointerdown', function (e) {
+    var label = e.target.getAttribute && e.target.getAttribute('aria-label');
+    if (label === 'Left' || label === 'Right') lat.presses.push(['touch', lat.calls, label === 'Left' ? -1 : 1]);
+  }, true);
 })();
 '''
 
@@ -70,11 +83,10 @@ def latency(url, presses):
         driver.execute_script(PROBE)
         phone.tap('Turn')
         phone.wait_frames(60)
-        directions = []
+        driver.execute_script('kelmoLatency.presses = []')
         for kind in ('touch', 'key'):
             for i in range(presses):
                 left = i % 2 == 0
-                directions.append(-1 if left else 1)
                 time.sleep(random.uniform(0.25, 0.45))
                 if kind == 'touch':
                     phone.tap('Left' if left else 'Right')
@@ -89,7 +101,7 @@ def latency(url, presses):
         web_test.stop_browser(driver, profile)
     frames = {'touch': [], 'key': []}
     missed = {'touch': 0, 'key': 0}
-    for (kind, at), step in zip(lat['presses'], directions):
+    for kind, at, step in lat['presses']:
         before = [col for call, col in lat['changes'] if call <= at]
         after = [(call, col) for call, col in lat['changes'] if at < call <= at + 20]
         if before and after and after[0][1] - before[-1] == step:
