@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draw Kelmo's images from code, so anyone can remake and review them.
 
-    python3 tools/make_assets.py [OUT_DIR] [--icons ICON_DIR]
+    python3 tools/make_assets.py [OUT_DIR] [--icons ICON_DIR] [--web-icons WEB_DIR]
 
 OUT_DIR (default: the repository's Bitmap/) receives the five images the
 game loads at start-up:
@@ -13,7 +13,10 @@ game loads at start-up:
     Result.bmp        the 640x480 result screen background
 
 With --icons, ICON_DIR also receives the application icon as kelmo-48.png
-and kelmo-256.png (RGBA, for the desktop package).
+and kelmo-256.png (RGBA, for the desktop package). With --web-icons, WEB_DIR
+receives the same icon for the web page's manifest: kelmo-192.png and
+kelmo-512.png, and kelmo-maskable-512.png, which fills the whole square and
+keeps the blocks inside the circle that any launcher's mask leaves.
 
 Only the standard library is used, and the output is the same bytes on
 every run: no randomness, no timestamps.
@@ -420,16 +423,20 @@ def rounded_square_alpha(x, y, size, radius):
     return hits / 16
 
 
-def make_icon(size):
+def make_icon(size, maskable=False):
+    """The rounded tile with the blocks on it. A maskable icon is a full square
+    (the launcher cuts its own shape) whose blocks stay inside the central
+    circle of 80 % of the width that every mask keeps."""
     icon = Canvas(size, size, (0, 0, 0, 0), alpha=True)
     radius = size * 0.18
     for y in range(size):
         for x in range(size):
-            a = rounded_square_alpha(x, y, size, radius)
+            a = 1 if maskable else rounded_square_alpha(x, y, size, radius)
             if a > 0:
                 c = mix((34, 40, 78), (10, 12, 26), y / (size - 1))
                 icon.pixels[y * size + x] = c + (clamp(a * 255),)
-    cell = size * 5 // 24          # 10 px at 48, 53 px at 256
+    # 10 px at 48, 53 px at 256; a maskable board's corners touch the safe circle at most.
+    cell = size * 7 // 50 if maskable else size * 5 // 24
     board = cell * 4
     x0 = (size - board) // 2
     y0 = (size - board) // 2
@@ -491,6 +498,9 @@ def main():
                         help="folder for the game's images (default: Bitmap/)")
     parser.add_argument("--icons", metavar="DIR",
                         help="also write kelmo-48.png and kelmo-256.png here")
+    parser.add_argument("--web-icons", metavar="DIR",
+                        help="also write the web page's kelmo-192.png, kelmo-512.png and "
+                             "kelmo-maskable-512.png here")
     args = parser.parse_args()
 
     os.makedirs(args.out_dir, exist_ok=True)
@@ -504,6 +514,11 @@ def main():
         os.makedirs(args.icons, exist_ok=True)
         for size in (48, 256):
             write_png(os.path.join(args.icons, "kelmo-%d.png" % size), make_icon(size))
+    if args.web_icons:
+        os.makedirs(args.web_icons, exist_ok=True)
+        for size in (192, 512):
+            write_png(os.path.join(args.web_icons, "kelmo-%d.png" % size), make_icon(size))
+        write_png(os.path.join(args.web_icons, "kelmo-maskable-512.png"), make_icon(512, maskable=True))
 
 
 if __name__ == "__main__":

@@ -25,10 +25,12 @@
 
 // Whether the canvas has the keyboard in a visible tab of a focused browser window. The
 // page keeps the window's focus in Module.kelmoWindowFocused (it starts true: a headless
-// browser never sends focus events).
+// browser never sends focus events). A touch on the page (Module.kelmoTouchPlay) stands
+// for the keyboard: the player is there.
 EM_JS(int, Web_GameHasFocus, (), {
     var canvas = Module['canvas'];
-    return !document.hidden && Module['kelmoWindowFocused'] !== false && document.activeElement === canvas ? 1 : 0;
+    return !document.hidden && Module['kelmoWindowFocused'] !== false &&
+        (document.activeElement === canvas || Module['kelmoTouchPlay'] === true) ? 1 : 0;
 });
 
 // The page asks for SDL's software renderer with Module.kelmoRenderer = 'software'.
@@ -82,6 +84,8 @@ bool StartCanvas()
     // Keys come from the canvas only, so typing elsewhere on the page does not play, and
     // the keys the game takes (arrows, Space) do not scroll the page while it has them.
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+    // A finger on the picture is no mouse click (the touch controls send keys instead).
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (Web_WantsSoftwareRenderer()) {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     }

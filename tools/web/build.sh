@@ -6,11 +6,15 @@
 # Installs what is missing (Debian's emscripten), builds the web libraries from Debian's
 # sources (tools/web/build-deps.sh, cached in ~/.cache/kelmo/), builds the game with
 # emscripten in BUILD_DIR/kelmo and writes the player's folder BUILD_DIR/site:
-#   index.html                  the page (platform/web/index.html): the canvas, the controls line
+#   index.html                  the page (platform/web/): the canvas, the controls line
+#   touch.js, touch.css         the touch controls and the phone layouts
+#   sw.js, manifest.webmanifest the service worker (offline play) and the app manifest
+#   kelmo-*.png                 the manifest's icons, drawn by tools/make_assets.py
 #   kelmo.js, kelmo.wasm        the game
 #   kelmo.data                  Bitmap/ and the font, preloaded at the paths the game reads
 #   LICENSES.txt, licenses/     every licence, emscripten's runtime included
-# and BUILD_DIR/bench, the bare SDL2 page that tools/web/bench.sh measures against.
+# the same folder as BUILD_DIR/kelmo-<version>-web.zip for HTML5 game hosts, and
+# BUILD_DIR/bench, the bare SDL2 page that tools/web/bench.sh measures against.
 set -euo pipefail
 
 say() { echo "web-build: $*" >&2; }
@@ -29,7 +33,7 @@ pkg_who=web-build
 . "$repo/tools/lib/packages.sh"
 # shellcheck source=env.sh
 . "$here/env.sh"
-pkg_install emscripten cmake make gzip
+pkg_install emscripten cmake make gzip zip unzip python3
 
 prefix=$(KELMO_WEB_BUILD="$build" "$here/build-deps.sh")
 
@@ -50,7 +54,17 @@ fi
 site="$build/site"
 rm -rf "$site"
 mkdir -p "$site/licenses"
-cp "$repo/platform/web/index.html" "$site/"
+page="$repo/platform/web"
+cp "$page/index.html" "$page/touch.js" "$page/touch.css" "$page/sw.js" "$page/manifest.webmanifest" "$site/"
+# The icons take some seconds to draw: only again when the drawing changed.
+icons="$build/web-icons"
+if [[ ! -f $icons/kelmo-maskable-512.png || $repo/tools/make_assets.py -nt $icons/kelmo-maskable-512.png ]]; then
+    rm -rf "$icons"
+    python3 "$repo/tools/make_assets.py" "$build/web-icons-assets" --web-icons "$icons.new" >/dev/null
+    mv "$icons.new" "$icons"
+    rm -rf "$build/web-icons-assets"
+fi
+cp "$icons"/kelmo-*.png "$site/"
 for f in kelmo.js kelmo.wasm kelmo.data; do
     [[ -f $build/kelmo/$f ]] || die "missing after the build: $build/kelmo/$f"
     cp "$build/kelmo/$f" "$site/"
@@ -75,14 +89,40 @@ cp "$prefix/share/kelmo-deps-versions.txt" "$site/licenses/versions.txt"
     done < <(find "$site/licenses" -type f ! -name versions.txt | sort)
 } >"$site/LICENSES.txt"
 
+# The build's id: the hash of every file in the folder. The page and the service worker
+# carry it, and the page asks for its files with it (sw.js says why).
+build_id=$(cd "$site" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum | sha256sum | cut -c1-16)
+sed -i "s/@KELMO_BUILD@/$build_id/g" "$site/index.html" "$site/sw.js"
+
+# The zip for game hosts: index.html at its root, relative paths only, the licences.
+# Timestamps from the last commit, so the same sources give the same zip.
+version=$(sed -n 's/^project(kelmo VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")
+zip_file="$build/kelmo-$version-web.zip"
+stamp=$(git -C "$repo" log -1 --format=%cd --date=format:%Y%m%d%H%M.%S 2>/dev/null || date +%Y%m%d%H%M.%S)
+stage="$build/zip-stage"
+rm -rf "$stage" "$zip_file"
+cp -r "$site" "$stage"
+find "$stage" -exec touch -h -t "$stamp" {} +
+(cd "$stage" && find . -type f -printf '%P\n' | LC_ALL=C sort | zip -q -X -9 -@ "$zip_file")
+rm -rf "$stage"
+# Within what game hosts take (README: Play it in a browser).
+zip_names=$(unzip -Z1 "$zip_file")
+grep -qx index.html <<<"$zip_names" || die "no index.html at the root of $zip_file"
+[[ $(wc -l <<<"$zip_names") -le 1000 ]] || die "$zip_file holds more than 1,000 files"
+[[ -z $(tr 'A-Z' 'a-z' <<<"$zip_names" | sort | uniq -d) ]] || die "$zip_file has names that differ only in case"
+[[ -z $(find "$site" -type f -size +200M) ]] || die "a file in $site is over 200 MB"
+
 bench="$build/bench"
 rm -rf "$bench"
 mkdir -p "$bench"
 cp "$build/kelmo/kelmo_web_bare.js" "$build/kelmo/kelmo_web_bare.wasm" "$build/kelmo/kelmo_web_bare.data" "$bench/"
-sed 's/kelmo\.js/kelmo_web_bare.js/' "$repo/platform/web/index.html" >"$bench/index.html"
+cp "$site/touch.js" "$site/touch.css" "$bench/"
+# No service worker there: it would keep the game's files for the bench page's origin.
+sed -e 's/kelmo\.js/kelmo_web_bare.js/' -e "s/'serviceWorker' in navigator/false/" "$site/index.html" >"$bench/index.html"
 
-say "wrote $site:"
-for f in kelmo.js kelmo.wasm kelmo.data; do
-    printf '  %-11s %9d bytes, %8d gzipped\n' "$f" "$(stat -c %s "$site/$f")" "$(gzip -9 -c "$site/$f" | wc -c)" >&2
-done
+say "wrote $site (build $build_id) and $zip_file:"
+while IFS= read -r f; do
+    printf '  %-24s %9d bytes, %8d gzipped\n' "$f" "$(stat -c %s "$site/$f")" "$(gzip -9 -c "$site/$f" | wc -c)" >&2
+done < <(cd "$site" && find . -maxdepth 1 -type f -printf '%P\n' | LC_ALL=C sort)
+printf '  %-24s %9d bytes, %d files\n' "${zip_file##*/}" "$(stat -c %s "$zip_file")" "$(unzip -Z1 "$zip_file" | wc -l)" >&2
 echo "$site"

@@ -10,8 +10,10 @@
 # preloaded files, one has a made-up standard gamepad), and runs tools/web/web_test.py:
 # title, sharp 2x picture, Z starts, moves and turns, a game to game over and its result,
 # the missing image's failure line, the gamepad, focus, fullscreen keys, Esc. It prints the
-# game frames a second and the time from page load to the title. Screenshots go to
-# BUILD_DIR/web-test/.
+# game frames a second and the time from page load to the title. Then tools/web/touch_test.py
+# plays the page on an emulated landscape and portrait phone with fingers only: the layouts,
+# the touch controls, the service worker offline and across a new build, installability,
+# a cross-origin frame. Screenshots go to BUILD_DIR/web-test/ and BUILD_DIR/touch-test/.
 set -euo pipefail
 
 say() { echo "web-test: $*" >&2; }
@@ -71,4 +73,9 @@ PY
 web_serve "$out/serve" "$out/server.log" index.html
 
 say "serving $out/serve on http://127.0.0.1:$port/"
-timeout 600 "$py" "$here/web_test.py" "http://127.0.0.1:$port/" "$out"
+rc=0
+timeout 600 "$py" "$here/web_test.py" "http://127.0.0.1:$port/" "$out" || rc=1
+# The phone tests serve their own copy of the site: they stop the server and deploy a new build.
+say "the page on phones, by touch"
+timeout 900 "$py" "$here/touch_test.py" "$site" "$build/touch-test" || rc=1
+exit "$rc"

@@ -1,0 +1,167 @@
+#!/usr/bin/python3
+"""The phone page measured: touch against keyboard latency, and Chromium's CPU.
+
+    touch_bench.py GAME_URL BARE_URL [SECONDS] [ROUNDS] [PRESSES]
+
+Latency, in one page on an emulated landscape phone (SDL's software renderer, so the page
+can read the canvas): the page counts its frame callbacks and, right after the game's own
+callback, reads which column the falling block's leftmost cell is in. A press is stamped
+with the count of callbacks run before it was handled; its latency is the number of
+callbacks until the first one whose picture shows the block moved the right way, so 1 is
+the frame right after the event. PRESSES taps (default 12) of Left and Right by touch
+(the on-screen d-pad), then as many by key (which hides the controls), at random phases.
+
+CPU: Chromium's CPU while the game plays in the phone layout (started with a tap on
+Turn), beside the bare SDL2 page in the same layout at the same fractional scale, with
+WebGL and with the software renderer, ROUNDS times (default 2) over SECONDS (default 10).
+A benchmark: it prints figures and never fails on them.
+"""
+import random
+import statistics
+import sys
+import time
+
+import touch_test
+import web_bench
+import web_test
+
+PROBE = '''
+window.kelmoLatency = { calls: 0, changes: [], presses: [] };
+(function () {
+  var lat = window.kelmoLatency;
+  var canvas = document.getElementById('canvas');
+  var ctx = canvas.getContext('2d');
+  var last = -2;
+  // The falling block's leftmost column (0-9): the leftmost bright cell middle in the four
+  // rows from the topmost one that has any (the block falls above the landed ones); -1 for
+  // none.
+  function leftmost() {
+    var img = ctx.getImageData(240, 64, 160, 336).data;
+    function bright(c, r) {
+      var i = ((16 * r + 8) * 160 + 16 * c + 8) * 4;
+      return img[i] + img[i + 1] + img[i + 2] > 240;
+    }
+    for (var top = 1; top <= 20; ++top) {
+      for (var c = 0; c < 10; ++c) {
+        if (!bright(c, top)) continue;
+        for (var col = 0; col < 10; ++col) {
+          for (var r = top; r < top + 4 && r <= 20; ++r) {
+            if (bright(col, r)) return col;
+          }
+        }
+      }
+    }
+    return -1;
+  }
+  var raf = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = function (callback) {
+    return raf(function (t) {
+      callback(t);
+      lat.calls += 1;
+      var col = leftmost();
+      if (col !== last) lat.changes.push([lat.calls, col]);
+      last = col;
+    });
+  };
+  // Each press with the way it moves the block: -1 left, 1 right.
+  window.addEventListener('keydown', function (e) {
+    if (e.isTrusted && !e.repeat) lat.presses.push(['key', lat.calls, e.code === 'ArrowLeft' ? -1 : 1]);
+  }, true);
+  window.addEventListener('pointerdown', function (e) {
+    var label = e.target.getAttribute && e.target.getAttribute('aria-label');
+    if (label === 'Left' || label === 'Right') lat.presses.push(['touch', lat.calls, label === 'Left' ? -1 : 1]);
+  }, true);
+})();
+'''
+
+
+def latency(url, presses):
+    driver, profile = web_test.start_browser()
+    try:
+        phone = touch_test.Phone(driver, touch_test.LANDSCAPE, '/tmp')
+        phone.load(url + '?renderer=software')
+        driver.execute_script(PROBE)
+        phone.tap('Turn')
+        phone.wait_frames(60)
+        driver.execute_script('kelmoLatency.presses = []')
+        for kind in ('touch', 'key'):
+            for i in range(presses):
+                left = i % 2 == 0
+                time.sleep(random.uniform(0.25, 0.45))
+                if kind == 'touch':
+                    phone.tap('Left' if left else 'Right')
+                else:
+                    key = ('ArrowLeft', 37) if left else ('ArrowRight', 39)
+                    for event in ('keyDown', 'keyUp'):
+                        phone.cdp('Input.dispatchKeyEvent', {'type': event, 'code': key[0], 'key': key[0],
+                                                             'windowsVirtualKeyCode': key[1]})
+        time.sleep(0.5)
+        lat = driver.execute_script('return kelmoLatency')
+    finally:
+        web_test.stop_browser(driver, profile)
+    frames = {'touch': [], 'key': []}
+    missed = {'touch': 0, 'key': 0}
+    for kind, at, step in lat['presses']:
+        before = [col for call, col in lat['changes'] if call <= at]
+        after = [(call, col) for call, col in lat['changes'] if at < call <= at + 20]
+        if before and after and after[0][1] - before[-1] == step:
+            frames[kind].append(after[0][0] - at)
+        else:
+            missed[kind] += 1
+    for kind in ('touch', 'key'):
+        got = frames[kind]
+        if got:
+            print('latency %-5s: %2d presses, frames to screen median %.1f, max %d, %s (%d not seen: wall or new block)'
+                  % (kind, len(got), statistics.median(got), max(got), sorted(got), missed[kind]), flush=True)
+        else:
+            print('latency %-5s: no press seen' % kind)
+
+
+def cpu_run(url, renderer, is_game, seconds):
+    flags = list(web_bench.WEBGL_FLAGS) if renderer == 'webgl' else []
+    driver, profile = web_test.start_browser(flags, without=['--disable-gpu'] if renderer == 'webgl' else [])
+    try:
+        phone = touch_test.Phone(driver, touch_test.LANDSCAPE, '/tmp')
+        phone.load(url + ('?renderer=software' if renderer == 'software' else ''))
+        if is_game:
+            phone.tap('Turn')
+        else:
+            phone.down(0, 'canvas')  # the bare page runs on a touch as the game does
+            phone.up(0)
+        time.sleep(3)
+        canvas, _ = phone.rect('canvas')
+        cpu0, (f0, t0) = web_bench.browser_cpu(driver), driver.execute_script(
+            'return [Module._kelmo_frames(), performance.now()]')
+        time.sleep(seconds)
+        cpu1, (f1, t1) = web_bench.browser_cpu(driver), driver.execute_script(
+            'return [Module._kelmo_frames(), performance.now()]')
+        wall = (t1 - t0) / 1000
+        return 100 * (cpu1 - cpu0) / wall, (f1 - f0) / wall, canvas
+    finally:
+        web_test.stop_browser(driver, profile)
+
+
+def main():
+    game_url, bare_url = sys.argv[1], sys.argv[2]
+    seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 10
+    rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 2
+    presses = int(sys.argv[5]) if len(sys.argv) > 5 else 12
+    latency(game_url, presses)
+    results = {}
+    for round_ in range(rounds):
+        for renderer in ('webgl', 'software'):
+            for name, url in (('game', game_url), ('bare', bare_url)):
+                cpu, fps, canvas = cpu_run(url, renderer, name == 'game', seconds)
+                results.setdefault((renderer, name), []).append(cpu)
+                print('round %d phone %-8s %-4s: Chromium CPU %5.1f %% of a core, %5.2f frames a second, '
+                      'picture %.0f x %.0f CSS px at 3x' % (round_ + 1, renderer, name, cpu, fps,
+                                                          canvas[2] - canvas[0], canvas[3] - canvas[1]), flush=True)
+    for renderer in ('webgl', 'software'):
+        game = statistics.median(results[(renderer, 'game')])
+        bare = statistics.median(results[(renderer, 'bare')])
+        print('phone %-8s median CPU: game %5.1f %%, bare SDL2 page %5.1f %%, ratio %.2f'
+              % (renderer, game, bare, game / bare if bare else float('nan')))
+
+
+if __name__ == '__main__':
+    main()
