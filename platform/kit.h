@@ -47,7 +47,8 @@ int Kit_Present();
 // Fills the back buffer with black. 0 on success.
 int Kit_Clear();
 
-// 1 while Esc is held (a tap since the last pump counts as held).
+// 1 while Esc is held (a tap since the last pump counts as held), or once the controller's
+// Back and Start have been held together for 60 frames: the quit of a player with a pad alone.
 int Kit_EscHeld();
 // The merged pad state; a key or button tapped since the last pump counts as held.
 int Kit_PadState();
