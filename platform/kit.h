@@ -30,7 +30,8 @@ enum : int {
 };
 
 // Opens the window (titled "Kelmo", resizable; F11 and Alt+Enter toggle fullscreen) in which
-// the game's 640 x 480 picture is shown at the largest whole multiple that fits, with its renderer
+// the game's 640 x 480 picture is shown at the largest whole multiple that fits (scaled down
+// to fit on a smaller screen), with its renderer
 // and the text atlas, after making sure no other copy runs. -1 on any failure.
 int Kit_Start();
 // Releases the renderer, the window and the instance lock. Safe to call after a failed start.

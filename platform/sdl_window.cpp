@@ -2,6 +2,7 @@
 
 #include "platform/frame_log.h"
 #include "platform/kit.h"
+#include "platform/picture_fit.h"
 #include "platform/sdl_images.h"
 #include "platform/sdl_input.h"
 #include "platform/sdl_present.h"
@@ -97,6 +98,9 @@ void HandleWindowEvent(const SDL_WindowEvent& window)
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
         Present_DisplayChanged();
         break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        PictureFit_Apply(Sdl_Renderer);
+        break;
     default:
         break;
     }
@@ -152,14 +156,15 @@ bool StartWindow()
 
     SDL_Rect usable{0, 0, PictureWidth, PictureHeight};
     SDL_GetDisplayUsableBounds(0, &usable);
-    const int scale = Window_StartScale(usable.w, usable.h);
-    Sdl_Window = SDL_CreateWindow("Kelmo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, PictureWidth * scale,
-                                  PictureHeight * scale,
+    const PictureSize opening = PictureFit_OpeningSize(usable.w, usable.h);
+    Sdl_Window = SDL_CreateWindow("Kelmo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opening.width,
+                                  opening.height,
                                   SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (Sdl_Window == nullptr) {
         return Fail("cannot open the window");
     }
-    SDL_SetWindowMinimumSize(Sdl_Window, PictureWidth, PictureHeight);
+    const PictureSize smallest = PictureFit_MinimumSize(usable.w, usable.h);
+    SDL_SetWindowMinimumSize(Sdl_Window, smallest.width, smallest.height);
     bool vsync = true;
     Sdl_Renderer = SDL_CreateRenderer(Sdl_Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (Sdl_Renderer == nullptr) {
@@ -171,12 +176,16 @@ bool StartWindow()
     }
     // The game draws in its own 640 x 480; SDL scales every draw by the largest whole
     // multiple that fits the renderer's output (real pixels, so high-DPI comes out sharp)
-    // and centres it on black. Scaling the draws costs far less than drawing into a
+    // and centres it on black (below 1x, see picture_fit.h). Scaling the draws costs far less than drawing into a
     // 640 x 480 canvas and copying that to the window every frame.
     if (SDL_RenderSetLogicalSize(Sdl_Renderer, PictureWidth, PictureHeight) != 0
         || SDL_RenderSetIntegerScale(Sdl_Renderer, SDL_TRUE) != 0) {
         return Fail("cannot scale the picture");
     }
+    // After the renderer: making it may have made the window again.
+    PictureFit_FitSmallScreen(Sdl_Window, usable);
+    PictureFit_Reset();
+    PictureFit_Apply(Sdl_Renderer);
     SDL_ShowCursor(SDL_ENABLE);
     // The game reads keys, not typed text.
     SDL_StopTextInput();

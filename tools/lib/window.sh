@@ -115,12 +115,20 @@ find_window() {
         sleep 0.1
     done
     [ -n "$window" ] || fail "no window for pid $pid"
-    # A window just mapped may not have its final size yet: look again for a moment.
+    # A window just mapped may not have its final size yet, or may be replaced at once (SDL
+    # makes the window again for an OpenGL renderer): look again for a moment.
+    local geometry
     for i in $(seq 20); do
-        eval "$(xdotool getwindowgeometry --shell "$window")"
+        if ! geometry=$(xdotool getwindowgeometry --shell "$window" 2>/dev/null); then
+            sleep 0.1
+            window=$(xdotool search --pid "$pid" "${window_search[@]}" 2>/dev/null | head -n1) || true
+            continue
+        fi
+        eval "$geometry"
         [ "$size" = any ] || [ "${WIDTH}x$HEIGHT" = "$size" ] && break
         sleep 0.1
     done
+    [ -n "$geometry" ] || fail "the window of pid $pid went away"
     window_x=$X
     window_y=$Y
     window_width=$WIDTH
