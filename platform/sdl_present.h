@@ -8,3 +8,6 @@
 void Present_Start(SDL_Renderer* renderer, bool vsyncRequested);
 // The window went fullscreen or back, or moved to another display: pacing is chosen again.
 void Present_DisplayChanged();
+// The window was shown, restored or focused: pacing that gave up on an unseen window's
+// vsync tries it again.
+void Present_WindowShown();

@@ -84,6 +84,7 @@ void HandleWindowEvent(const SDL_WindowEvent& window)
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         focused = true;
         Input_FocusGained();
+        Present_WindowShown();
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
         minimised = true;
@@ -91,6 +92,11 @@ void HandleWindowEvent(const SDL_WindowEvent& window)
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
         minimised = false;
+        Present_WindowShown();
+        break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+        Present_WindowShown();
         break;
     case SDL_WINDOWEVENT_CLOSE:
         Sdl_Closed = true;
