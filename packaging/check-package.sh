@@ -62,6 +62,8 @@ check "package named kelmo_${version}_${arch}.deb" \
 check "package version is the project's" test "$(dpkg-deb -f "$package" Version)" = "$version"
 check "dependencies computed (SDL2 libraries among them)" \
     grep -q 'libsdl2-2.0-0.*libsdl2-image.*libsdl2-ttf' <<<"$(dpkg-deb -f "$package" Depends)"
+check "libdecor's plugin recommended (title bars on GNOME's Wayland)" \
+    grep -q 'libdecor-0-plugin-1-cairo' <<<"$(dpkg-deb -f "$package" Recommends)"
 
 dpkg-deb -c "$package" >"$work/contents"
 dpkg-deb -x "$package" "$work/root"
