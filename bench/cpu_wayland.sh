@@ -25,6 +25,7 @@ bench_build "$build" kelmo kelmo_bare_loop wayland_keys
 # shellcheck source=../tools/lib/wayland.sh
 . "$top/tools/lib/wayland.sh"
 wayland_prepare "$build/kelmo" "$build/tests/window/wayland_keys"
+stop_more() { wayland_stop; }
 cp "$build/bench/kelmo_bare_loop" "$game/" && chmod a+rx "$game/kelmo_bare_loop"
 scale=2
 start_sway "$scale"

@@ -18,6 +18,7 @@ here=$(dirname "$0")
 # shellcheck source=../../tools/lib/wayland.sh
 . "$here/../../tools/lib/wayland.sh"
 wayland_prepare "$kelmo" "$keys"
+stop_more() { wayland_stop; }
 
 # shoot_real: the window's content in real pixels to $work/real.png.
 shoot_real() {

@@ -4,8 +4,9 @@
 # client run as nobody through setpriv, in a runtime folder of their own. Source it from
 # bash after tools/lib/window.sh (for $work, log, fail and the game's pid list).
 
-# wayland_prepare KELMO [KEYS]: the session's user and runtime folder, and a copy of the game
-# folder (and of the key injector) where that user can read it: $game, $work/wayland_keys.
+# wayland_prepare [KELMO [KEYS]]: the session's user and runtime folder, and a folder $game
+# that user can enter, holding a copy of the game's folder (and of the key injector, as
+# $work/wayland_keys) when KELMO is named; an installed game needs no copy.
 as_user=()
 sway_pid=
 wayland_prepare() {
@@ -22,7 +23,9 @@ wayland_prepare() {
     fi
     game=$work/game
     mkdir -p "$game"
-    cp -r "$1" "$(dirname "$1")/Bitmap" "$(dirname "$1")/fonts" "$game/" || fail "could not copy the game"
+    if [ -n "${1:-}" ]; then
+        cp -r "$1" "$(dirname "$1")/Bitmap" "$(dirname "$1")/fonts" "$game/" || fail "could not copy the game"
+    fi
     if [ -n "${2:-}" ]; then
         cp "$2" "$work/wayland_keys"
         chmod a+rx "$work/wayland_keys"
@@ -30,9 +33,13 @@ wayland_prepare() {
     chmod -R a+rX "$game"
 }
 
-stop_more() {
-    [ -n "$sway_pid" ] && kill -TERM "$sway_pid" 2>/dev/null && wait "$sway_pid" 2>/dev/null
-    true
+# wayland_stop: ends the compositor; for the script's stop_more, once the games are stopped.
+wayland_stop() {
+    if [ -n "$sway_pid" ]; then
+        kill -TERM "$sway_pid" 2>/dev/null || true
+        wait "$sway_pid" 2>/dev/null || true
+    fi
+    sway_pid=
 }
 
 # session VAR=VALUE... -- COMMAND...: runs a command as the session's user, in its session.
