@@ -148,6 +148,10 @@ int main(int argc, char** argv)
     zwp_virtual_keyboard_v1_destroy(keyboard);
     wl_display_roundtrip(display);
     xkb_context_unref(context);
+    // Everything let go, so that a sanitizer build reports no leak of its own.
+    zwp_virtual_keyboard_manager_v1_destroy(manager);
+    wl_seat_destroy(seat);
+    wl_registry_destroy(registry);
     wl_display_disconnect(display);
     return 0;
 }
