@@ -122,7 +122,8 @@ int main(int argc, char** argv)
         return 1;
     }
     SDL_Window* window = SDL_CreateWindow("Kelmo bare loop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          options.width, options.height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+                                          options.width, options.height,
+                                          SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     SDL_Renderer* renderer =
         window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
     if (renderer == nullptr) {

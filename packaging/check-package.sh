@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package, checks it with lintian, installs it on this machine, starts the
 # installed game from an unrelated folder under its own Xvfb, checks the title screen and that
-# Esc ends it with exit code 0, then purges the package and checks that none of its files is left.
+# Esc ends it with exit code 0, starts it once as a native Wayland client under a headless sway
+# (closed by the compositor: exit code 0), then purges the package and checks that none of its
+# files is left.
 #   packaging/check-package.sh [BUILD_DIR]     (default: build-deb/ in the repository)
 # Run it as root on a Debian machine where the package is not installed (CI does).
 set -euo pipefail
@@ -19,15 +21,18 @@ if dpkg-query -W -f='${Status}' kelmo 2>/dev/null | grep -q 'installed'; then
 fi
 
 "$top/tools/install-deps.sh" only lintian desktop-file-utils dpkg-dev file xvfb xdotool imagemagick \
-    x11-utils python3
+    x11-utils python3 sway grim xwayland
 
 # The library gives the check its folder ($work), a private Xvfb and the window helpers; its
 # clean-up at exit stops the game and the display, then calls stop_more.
 # shellcheck source=../tools/lib/window.sh
 . "$top/tools/lib/window.sh"
+# shellcheck source=../tools/lib/wayland.sh
+. "$top/tools/lib/wayland.sh"
 installed=
 # A failed check leaves nothing installed behind it.
 stop_more() {
+    wayland_stop
     if [[ -n $installed ]]; then dpkg --purge kelmo >/dev/null 2>&1 || true; fi
 }
 
@@ -62,6 +67,8 @@ check "package named kelmo_${version}_${arch}.deb" \
 check "package version is the project's" test "$(dpkg-deb -f "$package" Version)" = "$version"
 check "dependencies computed (SDL2 libraries among them)" \
     grep -q 'libsdl2-2.0-0.*libsdl2-image.*libsdl2-ttf' <<<"$(dpkg-deb -f "$package" Depends)"
+check "libdecor's plugin recommended (title bars on GNOME's Wayland)" \
+    grep -q 'libdecor-0-plugin-1-cairo' <<<"$(dpkg-deb -f "$package" Recommends)"
 
 dpkg-deb -c "$package" >"$work/contents"
 dpkg-deb -x "$package" "$work/root"
@@ -154,6 +161,20 @@ check "Esc ends the game with exit code 0 (got $status)" test "$status" = 0
 for errors in "$work"/game-*.err; do
     [[ -s $errors ]] && { echo "game printed:"; sed 's/^/  /' "$errors"; }
 done
+
+# ------------------------------------------------------------------ under Wayland
+# Once more as a native Wayland client, under a headless sway of its own (run as nobody
+# when this runs as root: sway refuses root), closed by the compositor.
+wayland_prepare
+start_sway 2
+start_kelmo "$kelmo" SDL_VIDEODRIVER=wayland
+wait_node "the Wayland window" '[ "$shell" = xdg_shell ]'
+check "under sway the installed game is a native Wayland (xdg_shell) client" test "$shell" = xdg_shell
+session -- swaymsg '[app_id="kelmo"] kill' >/dev/null
+status=0
+exit_tries=100 wait_exit "$game_pid" || status=$?
+check "the compositor's close ends it with exit code 0 (got $status)" test "$status" = 0
+wayland_stop
 
 # ------------------------------------------------------------------ removed
 dpkg --purge kelmo >/dev/null

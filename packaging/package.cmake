@@ -94,6 +94,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # kelmo_2.2_amd64.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# On a Wayland desktop whose compositor draws no title bars (GNOME, weston), SDL draws the
+# window's own through libdecor, which needs one of its plugins to draw anything at all.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo | libdecor-0-plugin-1")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON) # md5sums 0644, as dpkg-deb makes it
 # cpack-config.cmake refuses a package whose program would look for its data elsewhere.
 set(CPACK_PROJECT_CONFIG_FILE ${_kelmo_packaging}/cpack-config.cmake)

@@ -35,7 +35,8 @@ enum : int {
 };
 
 // Opens the window (titled "Kelmo", resizable; F11 and Alt+Enter toggle fullscreen) in which
-// the game's 640 x 480 picture is shown at the largest whole multiple that fits, with its renderer
+// the game's 640 x 480 picture is shown at the largest whole multiple that fits (scaled down
+// to fit on a smaller screen), with its renderer
 // and the text atlas, after making sure no other copy runs. -1 on any failure.
 int Kit_Start();
 // Releases the renderer, the window and the instance lock. Safe to call after a failed start.
@@ -52,7 +53,8 @@ int Kit_Present();
 // Fills the back buffer with black. 0 on success.
 int Kit_Clear();
 
-// 1 while Esc is held (a tap since the last pump counts as held).
+// 1 while Esc is held (a tap since the last pump counts as held), or once the controller's
+// Back and Start have been held together for 60 frames: the quit of a player with a pad alone.
 int Kit_EscHeld();
 // The merged pad state; a key or button tapped since the last pump counts as held.
 int Kit_PadState();

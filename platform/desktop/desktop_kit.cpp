@@ -4,6 +4,7 @@
 #include "platform/kit.h"
 #include "platform/sdl/sdl_images.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/desktop/picture_fit.h"
 #include "platform/desktop/present.h"
 #include "platform/sdl/sdl_text.h"
 #include "platform/desktop/single_instance.h"
@@ -81,6 +82,7 @@ void HandleWindowEvent(const SDL_WindowEvent& window)
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         focused = true;
         SdlInput_FocusGained();
+        Present_WindowShown();
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
         minimised = true;
@@ -88,12 +90,20 @@ void HandleWindowEvent(const SDL_WindowEvent& window)
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
         minimised = false;
+        Present_WindowShown();
+        break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+        Present_WindowShown();
         break;
     case SDL_WINDOWEVENT_CLOSE:
         SdlKit_Closed = true;
         break;
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
         Present_DisplayChanged();
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        PictureFit_Apply(SdlKit_Renderer);
         break;
     default:
         break;
@@ -150,16 +160,17 @@ bool StartWindow()
 
     SDL_Rect usable{0, 0, Kit_PictureWidth, Kit_PictureHeight};
     SDL_GetDisplayUsableBounds(0, &usable);
-    const int scale = DesktopKit_StartScale(usable.w, usable.h);
+    const PictureSize opening = PictureFit_OpeningSize(usable.w, usable.h);
     // Hidden until the renderer exists: a GL renderer makes SDL destroy the window and open
     // it again, and a window shown before that would flash up, vanish and come back.
-    SdlKit_Window = SDL_CreateWindow("Kelmo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Kit_PictureWidth * scale,
-                                  Kit_PictureHeight * scale,
-                                  SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SdlKit_Window = SDL_CreateWindow("Kelmo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opening.width,
+                                     opening.height,
+                                     SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (SdlKit_Window == nullptr) {
         return Fail("cannot open the window");
     }
-    SDL_SetWindowMinimumSize(SdlKit_Window, Kit_PictureWidth, Kit_PictureHeight);
+    const PictureSize smallest = PictureFit_MinimumSize(usable.w, usable.h);
+    SDL_SetWindowMinimumSize(SdlKit_Window, smallest.width, smallest.height);
     bool vsync = true;
     SdlKit_Renderer = SDL_CreateRenderer(SdlKit_Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (SdlKit_Renderer == nullptr) {
@@ -171,13 +182,17 @@ bool StartWindow()
     }
     // The game draws in its own 640 x 480; SDL scales every draw by the largest whole
     // multiple that fits the renderer's output (real pixels, so high-DPI comes out sharp)
-    // and centres it on black. Scaling the draws costs far less than drawing into a
-    // 640 x 480 canvas and copying that to the window every frame.
+    // and centres it on black (below 1x, see picture_fit.h). Scaling the draws costs far less
+    // than drawing into a 640 x 480 canvas and copying that to the window every frame.
     if (SDL_RenderSetLogicalSize(SdlKit_Renderer, Kit_PictureWidth, Kit_PictureHeight) != 0
         || SDL_RenderSetIntegerScale(SdlKit_Renderer, SDL_TRUE) != 0) {
         return Fail("cannot scale the picture");
     }
     SDL_ShowWindow(SdlKit_Window);
+    // Once shown, where the window manager's frame is known.
+    PictureFit_FitSmallScreen(SdlKit_Window, usable);
+    PictureFit_Reset();
+    PictureFit_Apply(SdlKit_Renderer);
     SDL_ShowCursor(SDL_ENABLE);
     // The game reads keys, not typed text.
     SDL_StopTextInput();

@@ -7,6 +7,16 @@ namespace {
 constexpr int FramesPerSecond = 60;
 // Presents skipped before timing vsync: the first ones include the driver warming up.
 constexpr int WarmUpFrames = 5;
+// A present with vsync waits for one retrace, two when it just missed one. Waiting longer
+// than this many frames means the window is not being shown (a covered Wayland window).
+constexpr std::uint64_t UnseenWaitFrames = 4;
+// An interval longer than this many frames is a stall (a window dragged, the machine busy
+// or asleep) and says nothing of the display's rate.
+constexpr std::uint64_t StallFrames = 3;
+// An unseen window tries vsync again after 2 seconds, then 4, then 8 at most: each try
+// may cost a second's wait if the window is still unseen.
+constexpr std::uint64_t FirstRetrySeconds = 2;
+constexpr std::uint64_t LastRetrySeconds = 8;
 
 std::uint64_t Median(std::uint64_t* values, int count)
 {
@@ -21,6 +31,13 @@ void Enter(Pacing& p, PaceMode mode, std::uint64_t now)
     p.lastPresent = 0;
     p.presentsSeen = 0;
     p.intervalCount = 0;
+}
+
+void EnterUnseen(Pacing& p, std::uint64_t now)
+{
+    Enter(p, PaceMode::Unseen, now);
+    p.retryAt = now + p.retryAfter;
+    p.retryAfter = std::min(p.retryAfter * 2, p.frequency * LastRetrySeconds);
 }
 
 // The way of pacing for the display as it is now.
@@ -86,7 +103,26 @@ bool Pacing_SixtyHertz(std::uint64_t* intervals, int count, std::uint64_t freque
     }
     const double median = static_cast<double>(Median(intervals, count)) / static_cast<double>(frequency);
     // 59.94 Hz is 16.68 ms and 60 Hz 16.67 ms; Xvfb's 62.5 Hz is 16.0 ms.
-    return median > 0.0162 && median < 0.0172;
+    if (median <= 0.0162 || median >= 0.0172) {
+        return false;
+    }
+    // The rate the presents really came at. A display's own retrace is never faster than it
+    // is; a missed retrace makes an interval a whole one longer, so a few of those are let
+    // through, while 60.3 frames a second or more is not a 60 Hz display.
+    const std::uint64_t stall = frequency / FramesPerSecond * StallFrames;
+    std::uint64_t sum = 0;
+    int counted = 0;
+    for (int i = 0; i < count; ++i) {
+        if (intervals[i] <= stall) {
+            sum += intervals[i];
+            ++counted;
+        }
+    }
+    if (counted < count / 2) {
+        return false;
+    }
+    const double mean = static_cast<double>(sum) / counted / static_cast<double>(frequency);
+    return mean >= 1.0 / 60.3 && mean <= 1.1 / 59.94;
 }
 
 int Pacing_RetracesPerFrame(int hertz)
@@ -111,6 +147,7 @@ void Pacing_Start(Pacing& p, std::uint64_t frequency, bool vsyncAvailable, int r
     p.vsyncAvailable = vsyncAvailable;
     p.reportedHertz = reportedHertz;
     p.fullscreen = fullscreen;
+    p.retryAfter = frequency * FirstRetrySeconds;
     Choose(p, 0);
     // The first frame goes at once.
     p.deadline = 0;
@@ -126,8 +163,15 @@ void Pacing_DisplayChanged(Pacing& p, int reportedHertz, bool fullscreen, std::u
     Choose(p, now);
 }
 
-std::uint64_t Pacing_AfterPresent(Pacing& p, std::uint64_t now)
+std::uint64_t Pacing_AfterPresent(Pacing& p, std::uint64_t asked, std::uint64_t now)
 {
+    // The very first present may include the driver starting up.
+    const bool firstPresent = !p.presented;
+    p.presented = true;
+    if (Pacing_WantsVsync(p) && !firstPresent && now > asked && now - asked > p.period * UnseenWaitFrames) {
+        EnterUnseen(p, now);
+        return now;
+    }
     switch (p.mode) {
     case PaceMode::Probe:
     case PaceMode::Vsync:
@@ -137,6 +181,7 @@ std::uint64_t Pacing_AfterPresent(Pacing& p, std::uint64_t now)
                 return now;
             }
             p.mode = PaceMode::Vsync;
+            p.retryAfter = p.frequency * FirstRetrySeconds;
         }
         return now;
     case PaceMode::VsyncEvery: {
@@ -148,6 +193,12 @@ std::uint64_t Pacing_AfterPresent(Pacing& p, std::uint64_t now)
         const std::uint64_t retrace = p.period / static_cast<std::uint64_t>(p.retraces);
         return now + p.period - retrace / 2;
     }
+    case PaceMode::Unseen:
+        if (now >= p.retryAt) {
+            Choose(p, now);
+            return now;
+        }
+        [[fallthrough]];
     case PaceMode::Timer:
     case PaceMode::VsyncWhenDue: {
         const PacePlan plan = Pacing_Plan(p.deadline, now, p.period);
@@ -158,9 +209,17 @@ std::uint64_t Pacing_AfterPresent(Pacing& p, std::uint64_t now)
     return now;
 }
 
+void Pacing_WindowShown(Pacing& p, std::uint64_t now)
+{
+    if (p.mode == PaceMode::Unseen) {
+        p.retryAfter = p.frequency * FirstRetrySeconds;
+        Choose(p, now);
+    }
+}
+
 bool Pacing_WantsVsync(const Pacing& p)
 {
-    return p.mode != PaceMode::Timer;
+    return p.mode != PaceMode::Timer && p.mode != PaceMode::Unseen;
 }
 
 const char* Pacing_ModeName(PaceMode mode)
@@ -176,6 +235,8 @@ const char* Pacing_ModeName(PaceMode mode)
         return "vsync-every";
     case PaceMode::VsyncWhenDue:
         return "vsync-when-due";
+    case PaceMode::Unseen:
+        return "unseen";
     }
     return "?";
 }

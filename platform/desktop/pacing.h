@@ -17,11 +17,16 @@
 // - VsyncWhenDue: fullscreen at any other rate (75, 144, 165 Hz): vsync stays on and a frame
 //   is presented at the first retrace after its deadline. No tearing; the frames are a
 //   whole number of retraces long, so they are uneven by nature, and 60 a second on average.
+// - Unseen: a present with vsync waited far longer than any retrace. A hidden or covered
+//   Wayland window gets no frame callbacks, and SDL then waits up to about a second a
+//   present: the timer paces instead, with vsync off, so the game never runs in slow
+//   motion. Vsync is tried again when the window is shown or gets the focus, and otherwise
+//   after a while (longer each time it is still unseen).
 #pragma once
 
 #include <cstdint>
 
-enum class PaceMode { Probe, Vsync, Timer, VsyncEvery, VsyncWhenDue };
+enum class PaceMode { Probe, Vsync, Timer, VsyncEvery, VsyncWhenDue, Unseen };
 
 // When to go on after a present, and the deadline that follows.
 struct PacePlan {
@@ -35,8 +40,10 @@ struct PacePlan {
 // frames are run to catch up.
 PacePlan Pacing_Plan(std::uint64_t deadline, std::uint64_t now, std::uint64_t period);
 
-// True when the median of the intervals (performance-counter ticks) is that of a display
-// running at 60 Hz (59.94 Hz included, Xvfb's 62.5 Hz not). The intervals get reordered.
+// True when the intervals (performance-counter ticks) are those of a display running at
+// 60 Hz (59.94 Hz included, Xvfb's 62.5 Hz not): their median, and their rate leaving out
+// stalls of several frames. The median alone ignores stalls but not a fast rate hidden
+// under jitter: presents that come late and catch up at once. The intervals get reordered.
 bool Pacing_SixtyHertz(std::uint64_t* intervals, int count, std::uint64_t frequency);
 
 // How many retraces of a display reporting `hertz` make one 60 Hz frame: 1 to 4 for 60, 120,
@@ -61,15 +68,22 @@ struct Pacing {
     int presentsSeen;
     std::uint64_t intervals[Pacing_CheckInterval];
     int intervalCount;
+
+    // Unseen: when vsync is tried again, and how long the next wait for that will be.
+    std::uint64_t retryAt;
+    std::uint64_t retryAfter;
+    bool presented; // a present has been seen since the start
 };
 
 // Starts pacing. vsyncAvailable: the renderer was created with vsync and claims it.
 void Pacing_Start(Pacing& pacing, std::uint64_t frequency, bool vsyncAvailable, int reportedHertz, bool fullscreen);
 // The window went fullscreen or back, or moved to another display.
 void Pacing_DisplayChanged(Pacing& pacing, int reportedHertz, bool fullscreen, std::uint64_t now);
-// Called with the time a present returned. Returns when the next frame may start (its
-// input read and drawn): now or later.
-std::uint64_t Pacing_AfterPresent(Pacing& pacing, std::uint64_t now);
+// Called with the times a present was asked for and returned. Returns when the next frame
+// may start (its input read and drawn): now or later.
+std::uint64_t Pacing_AfterPresent(Pacing& pacing, std::uint64_t asked, std::uint64_t now);
+// The window was shown, restored or given the focus: an unseen window tries vsync again.
+void Pacing_WindowShown(Pacing& pacing, std::uint64_t now);
 // Whether the next present should wait for the retrace.
 bool Pacing_WantsVsync(const Pacing& pacing);
 const char* Pacing_ModeName(PaceMode mode);

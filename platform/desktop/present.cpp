@@ -135,6 +135,16 @@ void Present_DisplayChanged()
     Settle(before);
 }
 
+void Present_WindowShown()
+{
+    if (pacedRenderer == nullptr) {
+        return;
+    }
+    const PaceMode before = pacing.mode;
+    Pacing_WindowShown(pacing, Now());
+    Settle(before);
+}
+
 int Kit_Present()
 {
     if (SdlKit_Closed || SdlKit_Renderer == nullptr) {
@@ -145,7 +155,7 @@ int Kit_Present()
     const std::uint64_t presented = Now();
     FrameLog_Note(asked, presented);
     const PaceMode before = pacing.mode;
-    const std::uint64_t wake = Pacing_AfterPresent(pacing, presented);
+    const std::uint64_t wake = Pacing_AfterPresent(pacing, asked, presented);
     Settle(before);
     SleepUntil(wake);
     // What arrived during the wait is what the coming frame sees.

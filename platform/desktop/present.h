@@ -17,3 +17,7 @@ void Present_DisplayChanged();
 // counter's frequency.
 void Present_StartSleep(std::uint64_t frequency);
 void Present_SleepUntil(std::uint64_t target);
+
+// The window was shown, restored or focused: pacing that gave up on an unseen window's
+// vsync tries it again.
+void Present_WindowShown();

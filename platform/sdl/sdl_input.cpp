@@ -60,6 +60,18 @@ int latchedBits = 0;
 SDL_GameController* controller = nullptr;
 SDL_JoystickID controllerId = -1;
 
+// A pad alone has no Esc: Back and Start held together for a second of frames quit as Esc
+// does. Held for a moment they do not, so a thumb brushing both does not end the game.
+constexpr int PadQuitBits = Pad_S | Pad_D;
+constexpr int PadQuitFrames = 60;
+// Frames that ended with both buttons held, in a row.
+int padQuitFrames = 0;
+
+bool PadQuitHeld()
+{
+    return (buttonBits & PadQuitBits) == PadQuitBits;
+}
+
 int KeyBits()
 {
     int bits = 0;
@@ -190,6 +202,8 @@ void TakeNextController(SDL_JoystickID gone)
 
 void SdlInput_BeginFrame()
 {
+    // The frame that just ended counts towards the pad's quit if both buttons were still down.
+    padQuitFrames = PadQuitHeld() ? padQuitFrames + 1 : 0;
     latchedBits = 0;
 }
 
@@ -236,6 +250,7 @@ void SdlInput_FocusLost()
         held = false;
     }
     latchedBits = 0;
+    padQuitFrames = 0;
 }
 
 void SdlInput_FocusGained()
@@ -252,6 +267,7 @@ void SdlInput_Release()
         held = false;
     }
     latchedBits = 0;
+    padQuitFrames = 0;
 }
 
 int Kit_PadState()
@@ -261,5 +277,6 @@ int Kit_PadState()
 
 int Kit_EscHeld()
 {
-    return ((KeyBits() | latchedBits) & Pad_Esc) != 0 ? 1 : 0;
+    const bool padQuit = PadQuitHeld() && padQuitFrames + 1 >= PadQuitFrames;
+    return ((KeyBits() | latchedBits) & Pad_Esc) != 0 || padQuit ? 1 : 0;
 }

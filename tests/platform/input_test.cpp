@@ -191,6 +191,63 @@ TEST_F(InputTest, ControllerButtonsSetTheirBits)
     EXPECT_EQ(Kit_EscHeld(), 0);
 }
 
+TEST_F(InputTest, BackAndStartHeldForASecondQuit)
+{
+    VirtualPad pad;
+    ASSERT_TRUE(pad.Ok()) << SDL_GetError();
+    ASSERT_EQ(PadAfterPump(), 0);
+    // Each row: the buttons held, for how many frames, and whether the last frame quits.
+    const struct {
+        const char* what;
+        bool back;
+        bool start;
+        int frames;
+        bool quits;
+    } holds[] = {
+        {"both for half a second", true, true, 30, false},
+        {"both for a second less a frame", true, true, 59, false},
+        {"both for a second", true, true, 60, true},
+        {"Back alone for two seconds", true, false, 120, false},
+        {"Start alone for two seconds", false, true, 120, false},
+    };
+    for (const auto& hold : holds) {
+        SCOPED_TRACE(hold.what);
+        pad.Button(SDL_CONTROLLER_BUTTON_BACK, hold.back);
+        pad.Button(SDL_CONTROLLER_BUTTON_START, hold.start);
+        const int bits = (hold.back ? Pad_S : 0) | (hold.start ? Pad_D : 0);
+        for (int frame = 1; frame < hold.frames; ++frame) {
+            ASSERT_EQ(PadAfterPump(), bits) << "the buttons keep their own bits";
+            ASSERT_EQ(Kit_EscHeld(), 0) << "frame " << frame;
+        }
+        ASSERT_EQ(PadAfterPump(), bits);
+        EXPECT_EQ(Kit_EscHeld(), hold.quits ? 1 : 0);
+        pad.Button(SDL_CONTROLLER_BUTTON_BACK, false);
+        pad.Button(SDL_CONTROLLER_BUTTON_START, false);
+        ASSERT_EQ(PadAfterPump(), 0);
+        EXPECT_EQ(Kit_EscHeld(), 0) << "released";
+    }
+
+    // Letting go of one button for a frame starts the count again; so does losing focus.
+    pad.Button(SDL_CONTROLLER_BUTTON_BACK, true);
+    pad.Button(SDL_CONTROLLER_BUTTON_START, true);
+    for (int frame = 0; frame < 40; ++frame) {
+        PadAfterPump();
+    }
+    pad.Button(SDL_CONTROLLER_BUTTON_START, false);
+    PadAfterPump();
+    pad.Button(SDL_CONTROLLER_BUTTON_START, true);
+    for (int frame = 0; frame < 40; ++frame) {
+        PadAfterPump();
+    }
+    EXPECT_EQ(Kit_EscHeld(), 0) << "40 + 40 frames with a break between";
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    for (int frame = 0; frame < 30; ++frame) {
+        PadAfterPump();
+    }
+    EXPECT_EQ(Kit_EscHeld(), 0) << "the count restarts after the game was away";
+}
+
 TEST_F(InputTest, ControllerMergesWithKeyboard)
 {
     VirtualPad pad;

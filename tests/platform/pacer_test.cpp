@@ -79,6 +79,46 @@ TEST(PacerVsync, TrustedOnlyAtSixtyHertz)
     }
 }
 
+// Presents that come back late and catch up at once, as on a busy machine: lateness of 0,
+// 0.3, 0.6 and 2.2 ms in turn after each retrace.
+const std::vector<std::uint64_t> LateAndCatchingUp = {0, 300, 600, 2200};
+
+std::vector<std::uint64_t> Jittered(double hertz, int count)
+{
+    std::vector<std::uint64_t> intervals;
+    const double retrace = Frequency / hertz;
+    for (int i = 1; i <= count; ++i) {
+        const size_t late = LateAndCatchingUp.size();
+        intervals.push_back(static_cast<std::uint64_t>(retrace) + LateAndCatchingUp[i % late] - LateAndCatchingUp[(i - 1) % late]);
+    }
+    return intervals;
+}
+
+TEST(PacerVsync, AFastRateUnderJitterIsNotSixtyHertz)
+{
+    // Xvfb's 62.5 Hz on a busy machine: intervals of 16.3, 16.3, 17.6 and 13.8 ms, whose
+    // median (16.3 ms) is that of 60 Hz while the presents come 62.5 times a second. Trusting
+    // the median alone let one run play 62.45 frames a second.
+    std::vector<std::uint64_t> xvfb = Jittered(62.5, 30);
+    std::vector<std::uint64_t> sorted = xvfb;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_GT(sorted[15], 16200u) << "the case must fool a median";
+    EXPECT_FALSE(Pacing_SixtyHertz(xvfb.data(), 30, Frequency));
+
+    std::vector<std::uint64_t> sixty = Jittered(60.0, 30);
+    EXPECT_TRUE(Pacing_SixtyHertz(sixty.data(), 30, Frequency)) << "the same jitter on a real 60 Hz display";
+    std::vector<std::uint64_t> ntsc = Jittered(59.94, 30);
+    EXPECT_TRUE(Pacing_SixtyHertz(ntsc.data(), 30, Frequency));
+
+    // A few missed retraces make the rate slower, never faster: still the display's own.
+    std::vector<std::uint64_t> missed = Intervals(60.0, 30);
+    missed[4] = missed[11] = 2 * Period;
+    EXPECT_TRUE(Pacing_SixtyHertz(missed.data(), 30, Frequency));
+    // Waits of a second (a hidden window) are no rate at all.
+    std::vector<std::uint64_t> waits = Intervals(1.0, 30);
+    EXPECT_FALSE(Pacing_SixtyHertz(waits.data(), 30, Frequency));
+}
+
 TEST(PacerVsync, StallsAmongTheFramesDoNotDecide)
 {
     std::vector<std::uint64_t> intervals = Intervals(60.0, 30);
@@ -113,6 +153,12 @@ TEST(PacerRetraces, WholeMultiplesOfSixtyHertz)
 struct Display {
     double hertz;
     bool vsyncBlocks = true;
+    // Lateness of the presents' return after the retrace, in turn.
+    std::vector<std::uint64_t> late = {};
+    // While hidden (from, until), a present with vsync waits a second: SDL's limit on Wayland
+    // when no frame callback comes. Shown again, it returns at the next retrace.
+    std::uint64_t hiddenFrom = 0;
+    std::uint64_t hiddenUntil = 0;
 };
 
 struct Presents {
@@ -128,17 +174,43 @@ std::uint64_t NextRetrace(const Display& display, std::uint64_t now)
     return static_cast<std::uint64_t>(std::ceil((std::floor(now / retrace) + 1) * retrace));
 }
 
+// One frame: the game's work, the present, the pacer's wait.
+void PlayFrame(Pacing& pacing, const Display& display, std::uint64_t& now, Presents& run)
+{
+    now += FrameCost;
+    const std::uint64_t asked = now;
+    const bool vsync = Pacing_WantsVsync(pacing);
+    if (vsync && display.vsyncBlocks) {
+        if (now >= display.hiddenFrom && now < display.hiddenUntil) {
+            now = std::min(now + Frequency, NextRetrace(display, display.hiddenUntil));
+        } else {
+            now = NextRetrace(display, now);
+            if (!display.late.empty()) {
+                now += display.late[run.presents.size() % display.late.size()];
+            }
+        }
+    }
+    run.presents.push_back(now);
+    run.vsync.push_back(vsync);
+    now = std::max(now, Pacing_AfterPresent(pacing, asked, now));
+}
+
 void Play(Pacing& pacing, const Display& display, int frames, std::uint64_t& now, Presents& run)
 {
     for (int frame = 0; frame < frames; ++frame) {
-        now += FrameCost;
-        const bool vsync = Pacing_WantsVsync(pacing);
-        if (vsync && display.vsyncBlocks) {
-            now = NextRetrace(display, now);
+        PlayFrame(pacing, display, now, run);
+    }
+}
+
+// Plays until the clock reaches `until`; the ways of pacing used meanwhile go to `modes`.
+void PlayUntil(Pacing& pacing, const Display& display, std::uint64_t until, std::uint64_t& now, Presents& run,
+               std::vector<PaceMode>* modes = nullptr)
+{
+    while (now < until) {
+        PlayFrame(pacing, display, now, run);
+        if (modes != nullptr) {
+            modes->push_back(pacing.mode);
         }
-        run.presents.push_back(now);
-        run.vsync.push_back(vsync);
-        now = std::max(now, Pacing_AfterPresent(pacing, now));
     }
 }
 
@@ -234,6 +306,121 @@ TEST(Pacing, TimerFramesAreEvenAndVsyncStaysOff)
     for (size_t i = run.presents.size() - 200; i < run.presents.size(); ++i) {
         ASSERT_FALSE(run.vsync[i]);
         ASSERT_EQ(run.presents[i] - run.presents[i - 1], Period) << i;
+    }
+}
+
+TEST(Pacing, XvfbUnderLoadIsNotTakenForSixtyHertz)
+{
+    const struct {
+        const char* what;
+        double hertz;
+        PaceMode mode;
+        double rate;
+    } cases[] = {
+        {"Xvfb's 62.5 Hz, presents late and catching up", 62.5, PaceMode::Timer, 60.0},
+        {"a 60 Hz display, the same jitter", 60.0, PaceMode::Vsync, 60.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pacing pacing;
+        Pacing_Start(pacing, Frequency, true, 0, false);
+        Display display{c.hertz};
+        display.late = LateAndCatchingUp;
+        std::uint64_t now = 4321;
+        Presents run;
+        std::vector<PaceMode> modes;
+        PlayUntil(pacing, display, 10 * Frequency, now, run, &modes);
+        EXPECT_EQ(pacing.mode, c.mode) << Pacing_ModeName(pacing.mode);
+        if (c.mode == PaceMode::Timer) {
+            EXPECT_EQ(std::count(modes.begin(), modes.end(), PaceMode::Vsync), 0) << "never trusted, not even once";
+        }
+        EXPECT_NEAR(Rate(run, 540), c.rate, 0.05);
+    }
+}
+
+// Frames, and the longest gap between two, among the presents from `from` to `until`.
+struct Span {
+    int frames;
+    int longGaps; // gaps of more than 4 frames
+    std::uint64_t longest;
+};
+
+Span SpanOf(const Presents& run, std::uint64_t from, std::uint64_t until)
+{
+    Span span{0, 0, 0};
+    std::uint64_t previous = 0;
+    for (const std::uint64_t at : run.presents) {
+        if (at < from || at >= until) {
+            continue;
+        }
+        if (previous != 0) {
+            const std::uint64_t gap = at - previous;
+            span.longest = std::max(span.longest, gap);
+            span.longGaps += gap > 4 * Period ? 1 : 0;
+        }
+        previous = at;
+        ++span.frames;
+    }
+    return span;
+}
+
+// A Wayland window hidden or covered with vsync on: each present would wait about a second.
+TEST(Pacing, AnUnseenWindowPacesByTheTimerAndGoesBackToVsync)
+{
+    for (const bool event : {false, true}) {
+        SCOPED_TRACE(event ? "shown with an event" : "shown without an event");
+        Pacing pacing;
+        Pacing_Start(pacing, Frequency, true, 60, false);
+        Display display{60.0};
+        display.hiddenFrom = 2 * Frequency;
+        display.hiddenUntil = 12 * Frequency;
+        std::uint64_t now = 999;
+        Presents run;
+        PlayUntil(pacing, display, display.hiddenFrom, now, run);
+        ASSERT_EQ(pacing.mode, PaceMode::Vsync);
+
+        std::vector<PaceMode> modes;
+        PlayUntil(pacing, display, display.hiddenUntil, now, run, &modes);
+        EXPECT_EQ(std::count(modes.begin(), modes.end(), PaceMode::Vsync), 0) << "a second's wait is no 60 Hz";
+        // Hidden for ten seconds: the first wait, then tries of vsync after 2, 4 and 8
+        // seconds at most, each costing one wait; at 60 frames a second in between.
+        const Span hidden = SpanOf(run, display.hiddenFrom, display.hiddenUntil);
+        EXPECT_LE(hidden.longGaps, 3);
+        EXPECT_LE(hidden.longest, Frequency + Period);
+        EXPECT_GE(hidden.frames, 60 * (10 - hidden.longGaps) - 60);
+        const size_t last = run.presents.size() - 1;
+        EXPECT_FALSE(run.vsync[last]);
+        EXPECT_EQ(run.presents[last] - run.presents[last - 1], Period) << "the timer's frames are even";
+
+        if (event) {
+            Pacing_WindowShown(pacing, now);
+            PlayUntil(pacing, display, display.hiddenUntil + Frequency, now, run);
+        } else {
+            PlayUntil(pacing, display, display.hiddenUntil + 10 * Frequency, now, run);
+        }
+        EXPECT_EQ(pacing.mode, PaceMode::Vsync) << Pacing_ModeName(pacing.mode);
+        EXPECT_NEAR(Rate(run, 30), 60.0, 0.05);
+    }
+}
+
+TEST(Pacing, AWindowHiddenFromTheStartIsNeverTakenForSixtyHertz)
+{
+    for (const bool fullscreen : {false, true}) {
+        Pacing pacing;
+        Pacing_Start(pacing, Frequency, true, fullscreen ? 120 : 60, fullscreen);
+        Display display{fullscreen ? 120.0 : 60.0};
+        display.hiddenUntil = 30 * Frequency;
+        std::uint64_t now = 1;
+        Presents run;
+        std::vector<PaceMode> modes;
+        PlayUntil(pacing, display, 20 * Frequency, now, run, &modes);
+        EXPECT_EQ(std::count(modes.begin(), modes.end(), PaceMode::Vsync), 0);
+        EXPECT_EQ(pacing.mode, PaceMode::Unseen) << Pacing_ModeName(pacing.mode);
+        // 2 + 4 + 8 seconds between the tries, then 8 at most: far more time at the timer's
+        // 60 frames a second than in waits.
+        const Span span = SpanOf(run, 0, 20 * Frequency);
+        EXPECT_LE(span.longGaps, 5);
+        EXPECT_GE(span.frames, 60 * (20 - span.longGaps) - 60);
     }
 }
 

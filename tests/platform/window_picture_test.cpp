@@ -4,6 +4,7 @@
 
 #include "platform/kit.h"
 #include "platform/desktop/desktop_kit.h"
+#include "platform/desktop/picture_fit.h"
 
 #include <SDL_image.h>
 
@@ -25,6 +26,84 @@ TEST(WindowStartScale, LargestWholeMultipleThatFitsWithATitleBar)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DesktopKit_StartScale(c.width, c.height), c.scale) << c.width << " x " << c.height;
+    }
+}
+
+TEST(PictureFit, SmallScreensGetTheWholePictureScaledDown)
+{
+    // Each row: a usable area, the window's opening and smallest sizes on it.
+    const struct {
+        int width;
+        int height;
+        PictureSize opening;
+        PictureSize smallest;
+    } cases[] = {
+        {1920, 1080, {1280, 960}, {640, 480}},
+        {1024, 768, {640, 480}, {640, 480}},
+        {640, 480, {640, 480}, {640, 480}},
+        {480, 320, {480, 320}, {480, 320}}, // a handheld
+        {320, 240, {320, 240}, {320, 240}},
+        {800, 400, {640, 400}, {640, 400}}, // short only
+        {600, 1024, {600, 480}, {600, 480}}, // narrow only (a portrait screen)
+        {0, 0, {640, 480}, {640, 480}},      // a screen that tells nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        const PictureSize opening = PictureFit_OpeningSize(c.width, c.height);
+        EXPECT_EQ(opening.width, c.opening.width);
+        EXPECT_EQ(opening.height, c.opening.height);
+        const PictureSize smallest = PictureFit_MinimumSize(c.width, c.height);
+        EXPECT_EQ(smallest.width, c.smallest.width);
+        EXPECT_EQ(smallest.height, c.smallest.height);
+    }
+    EXPECT_FALSE(PictureFit_BelowOne(640, 480));
+    EXPECT_TRUE(PictureFit_BelowOne(639, 480));
+    EXPECT_TRUE(PictureFit_BelowOne(640, 479));
+}
+
+using PictureFitTest = KitTest;
+
+// The renderer follows the window across 1x: whole multiples and sharp pixels at 1x and
+// above, a smooth fit below, the whole picture centred either way.
+TEST_F(PictureFitTest, RendererFollowsTheWindowAcrossOneX)
+{
+    const struct {
+        int width;
+        int height;
+        float scale;
+        bool whole;
+        SDL_Rect viewport; // in the picture's own units
+    } steps[] = {
+        {640, 480, 1.0f, true, {0, 0, 640, 480}},
+        {480, 320, 320.0f / 480.0f, false, {0, 0, 640, 480}},
+        {320, 240, 0.5f, false, {0, 0, 640, 480}},
+        {1280, 960, 2.0f, true, {0, 0, 640, 480}},
+        {600, 600, 600.0f / 640.0f, false, {0, 0, 640, 480}},
+        {1300, 1000, 2.0f, true, {0, 0, 640, 480}},
+    };
+    // As on a screen of 320 x 240.
+    SDL_SetWindowMinimumSize(SdlKit_Window, 320, 240);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.width << " x " << step.height);
+        SDL_SetWindowSize(SdlKit_Window, step.width, step.height);
+        ASSERT_EQ(Kit_Pump(), 0);
+        int width = 0;
+        int height = 0;
+        ASSERT_EQ(SDL_GetRendererOutputSize(SdlKit_Renderer, &width, &height), 0);
+        ASSERT_EQ(width, step.width) << "the dummy driver resized";
+        float sx = 0;
+        float sy = 0;
+        SDL_RenderGetScale(SdlKit_Renderer, &sx, &sy);
+        EXPECT_FLOAT_EQ(sx, step.scale);
+        EXPECT_FLOAT_EQ(sy, step.scale);
+        EXPECT_EQ(SDL_RenderGetIntegerScale(SdlKit_Renderer) == SDL_TRUE, step.whole);
+        EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY), step.whole ? "nearest" : "linear");
+        SDL_Rect viewport;
+        SDL_RenderGetViewport(SdlKit_Renderer, &viewport);
+        // The picture is all there: SDL keeps the viewport at the whole picture (give or
+        // take its rounding of a fractional scale), never cutting it to what fits at 1x.
+        EXPECT_NEAR(viewport.w, step.viewport.w, 2);
+        EXPECT_NEAR(viewport.h, step.viewport.h, 2);
     }
 }
 

@@ -3,6 +3,7 @@
 # scaling, resizing and fullscreen, in a real window under a private Xvfb.
 # Usage: picture_test.sh CASE KELMO
 set -u
+shopt -s extglob
 case_name=$1
 kelmo=$2
 game_folder=$(dirname "$kelmo")
@@ -138,8 +139,107 @@ test_fullscreen() {
     expect_exit "$game_pid" 0
 }
 
+# A screen smaller than the picture (a handheld's 480 x 320): the whole picture scaled down
+# to fit, centred and smoothed. shoot_small takes the screen and cuts the picture out of it
+# at the size the window shows it, into $work/small.png; $small_scale is that size's
+# fraction of 640 x 480.
+shoot_small() {
+    window_geometry
+    import -window root "$work/screen.png" || fail "screenshot failed"
+    local w=$window_width h=$window_height
+    small_width=$(((640 * h + 479) / 480))
+    small_height=$h
+    if [ $((640 * h)) -gt $((480 * w)) ]; then
+        small_width=$w
+        small_height=$(((480 * w + 639) / 640))
+    fi
+    small_x=$((window_x + (w - small_width) / 2))
+    small_y=$((window_y + (h - small_height) / 2))
+    convert "$work/screen.png" -crop "${small_width}x$small_height+$small_x+$small_y" +repage "$work/small.png"
+}
+
+# scaled_like_game IMAGE OUT: the 640 x 480 IMAGE scaled to the picture's size on screen as
+# the game's smooth filtering does it: each pixel's centre mapped back into the picture and
+# read between its nearest four pixels.
+scaled_like_game() {
+    local scale
+    scale=$(awk -v w="$window_width" -v h="$window_height" 'BEGIN { a = w / 640; b = h / 480; print (a < b ? a : b) }')
+    convert "$1" -alpha off -virtual-pixel black -interpolate bilinear -filter point \
+        -define distort:viewport="${small_width}x$small_height+0+0" -distort SRT "0,0 $scale 0 0,0" "$2"
+}
+
+# region_matches NAME X Y W H: the rectangle of the 640 x 480 picture (shrunk by a pixel on
+# each side, so blocks next to it do not count) looks on screen as the reference picture
+# $work/reference.png scaled down: normalised cross-correlation of at least 0.9.
+region_matches() {
+    local sx=$((($2 * small_width + 639) / 640 + 1)) sy=$((($3 * small_height + 479) / 480 + 1))
+    local sw=$(($4 * small_width / 640 - 2)) sh=$(($5 * small_height / 480 - 2))
+    scaled_like_game "$work/reference.png" "$work/reference-small.png"
+    convert "$work/reference-small.png" -crop "${sw}x$sh+$sx+$sy" +repage -colorspace gray "$work/$1-want.png"
+    convert "$work/small.png" -crop "${sw}x$sh+$sx+$sy" +repage -colorspace gray "$work/$1-shown.png"
+    local ncc
+    ncc=$(compare -metric NCC "$work/$1-shown.png" "$work/$1-want.png" null: 2>&1)
+    log "$1: correlation $ncc"
+    awk -v n="$ncc" 'BEGIN { exit !(n >= 0.9) }'
+}
+
+# title_lines_readable: the title's three lines (yellow, at (223, 200)) on screen look like
+# the same text drawn by the game's font and scaled down the same way.
+title_lines_readable() {
+    local line lines=("      Kelmo_v2.2" "*PUSH Z KEY TO START!*" "*PUSH ESC KEY TO EXIT*") y=200 x text
+    convert -size 640x480 xc:black "$work/reference.png"
+    for line in "${lines[@]}"; do
+        text=${line##+( )}
+        x=$((223 + 8 * (${#line} - ${#text})))
+        render_text "$text" "$work/line.png"
+        convert "$work/reference.png" "$work/line.png" -geometry "+$x+$y" -composite "$work/reference.png"
+        y=$((y + 17))
+    done
+    region_matches title 223 200 176 51
+}
+
+test_small_screen() {
+    start_xvfb 480x320x24
+    start_wm
+    start_game "$game_folder"
+    find_window "$game_pid" any
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    local i
+    for i in $(seq 50); do
+        # The window manager may still be fitting the window to the screen.
+        find_window "$game_pid" any
+        shoot_small
+        [ "$small_width" -le 480 ] && [ "$small_height" -le 320 ] && title_lines_readable && break
+        sleep 0.2
+    done
+    [ "$i" -lt 50 ] || fail "no readable title in the $window_width x $window_height window"
+    # The whole picture is on the screen, about two thirds of its size.
+    [ "$small_x" -ge 0 ] && [ "$small_y" -ge 0 ] && [ $((small_x + small_width)) -le 480 ] &&
+        [ $((small_y + small_height)) -le 320 ] ||
+        fail "the ${small_width}x$small_height picture at ($small_x, $small_y) runs off the 480 x 320 screen"
+    # (The window manager's title bar takes its share of the 320 rows.)
+    [ "$small_height" -ge 288 ] || fail "the picture is only ${small_width}x$small_height"
+    cp "$work/small.png" "$work/window.png"
+    keep_shot small-title
+
+    hold z 0.2
+    convert -size 640x480 xc:black "$game_folder/Bitmap/FieldFrame.png" -geometry +224+80 -composite "$work/reference.png"
+    local walls=0
+    for i in $(seq 50); do
+        shoot_small
+        region_matches left_wall 224 80 16 336 && region_matches right_wall 400 80 16 336 &&
+            region_matches floor 224 400 192 16 && walls=1 && break
+        sleep 0.2
+    done
+    [ "$walls" = 1 ] || fail "the well's frame is not whole on the screen"
+    cp "$work/small.png" "$work/window.png"
+    keep_shot small-game
+    xdotool key Escape
+    expect_exit "$game_pid" 0
+}
+
 case "$case_name" in
-opening_large | opening_small | sharp_2x | resize | fullscreen)
+opening_large | opening_small | sharp_2x | resize | fullscreen | small_screen)
     "test_$case_name"
     log "PASS: $case_name"
     ;;

@@ -124,7 +124,8 @@ Keys:
   X              turn the other way
   Esc            quit, at any moment
   F11, Alt+Enter fullscreen, and back to the window
-A game controller works too (D-pad or left stick, A and B to turn).
+A game controller alone plays it all: A = Z, B = X, the D-pad or the left
+stick move and drop, and Back + Start held together for a second quit.
 
 Licences, in licenses\:
   Kelmo.txt                   the game (MIT)
