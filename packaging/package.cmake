@@ -94,6 +94,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # kelmo_2.2_amd64.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A cross build is packaged for the machine it was built for, not for this one
+# (cpack-config.cmake has dpkg-shlibdeps look at that architecture's libraries).
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON) # md5sums 0644, as dpkg-deb makes it
 # cpack-config.cmake refuses a package whose program would look for its data elsewhere.
 set(CPACK_PROJECT_CONFIG_FILE ${_kelmo_packaging}/cpack-config.cmake)
