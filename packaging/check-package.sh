@@ -25,6 +25,8 @@ fi
 # clean-up at exit stops the game and the display, then calls stop_more.
 # shellcheck source=../tools/lib/window.sh
 . "$top/tools/lib/window.sh"
+# shellcheck source=../tools/lib/deb.sh
+. "$top/tools/lib/deb.sh"
 installed=
 # A failed check leaves nothing installed behind it.
 stop_more() {
@@ -65,27 +67,7 @@ check "dependencies computed (SDL2 libraries among them)" \
 
 dpkg-deb -c "$package" >"$work/contents"
 dpkg-deb -x "$package" "$work/root"
-expected=(
-    ./usr/games/kelmo
-    ./usr/lib/games/kelmo/kelmo
-    ./usr/share/games/kelmo/Bitmap/tetblock.bmp
-    ./usr/share/games/kelmo/Bitmap/FieldFrame.png
-    ./usr/share/games/kelmo/Bitmap/Result.bmp
-    ./usr/share/games/kelmo/Bitmap/gameover.png
-    ./usr/share/games/kelmo/Bitmap/tetblockover.bmp
-    ./usr/share/games/kelmo/fonts/unifont-ascii.otf
-    ./usr/share/games/kelmo/fonts/LICENSE-unifont.txt
-    ./usr/share/applications/kelmo.desktop
-    ./usr/share/icons/hicolor/48x48/apps/kelmo.png
-    ./usr/share/icons/hicolor/256x256/apps/kelmo.png
-    ./usr/share/man/man6/kelmo.6.gz
-    ./usr/share/doc/kelmo/copyright
-    ./usr/share/doc/kelmo/changelog.gz
-)
-missing=()
-for path in "${expected[@]}"; do
-    [[ -f $work/root/$path ]] || missing+=("$path")
-done
+mapfile -t missing < <(deb_missing "$work/root")
 check "package holds every file (missing: ${missing[*]:-none})" test ${#missing[@]} -eq 0
 check "everything owned by root:root" \
     test -z "$(awk '$2 != "root/root"' "$work/contents")"
@@ -159,18 +141,7 @@ done
 dpkg --purge kelmo >/dev/null
 installed=
 check "package purged" bash -c '! dpkg-query -W kelmo >/dev/null 2>&1'
-left=()
-while IFS= read -r path; do
-    [[ $path == /. ]] && continue
-    if [[ -d $path ]]; then
-        # A shared folder stays while another package owns it or something else is in it;
-        # the game's own folders and empty ones must go.
-        dpkg-query -S "$path" >/dev/null 2>&1 && continue
-        [[ $path == *kelmo* || -z $(ls -A "$path") ]] && left+=("$path")
-    elif [[ -e $path || -L $path ]]; then
-        left+=("$path")
-    fi
-done <"$work/installed-files"
+mapfile -t left < <(deb_left "$work/installed-files")
 check "nothing of the package is left (left: ${left[*]:-none})" test ${#left[@]} -eq 0
 
 echo "packaging: $passes passed, $failures failed"
