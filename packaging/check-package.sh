@@ -25,7 +25,7 @@ fi
 # clean-up at exit stops the game and the display, then calls stop_more.
 # shellcheck source=../tools/lib/window.sh
 . "$top/tools/lib/window.sh"
-# shellcheck source=../tools/lib/deb.sh
+# shellcheck source=SCRIPTDIR/../tools/lib/deb.sh
 . "$top/tools/lib/deb.sh"
 installed=
 # A failed check leaves nothing installed behind it.

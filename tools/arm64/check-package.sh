@@ -34,7 +34,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-# shellcheck source=../lib/deb.sh
+# shellcheck source=SCRIPTDIR/../lib/deb.sh
 . "$repo/tools/lib/deb.sh"
 
 failures=0

@@ -17,7 +17,7 @@
 set -euo pipefail
 pkg_who=arm64-install-deps
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=../lib/packages.sh
+# shellcheck source=SCRIPTDIR/../lib/packages.sh
 . "$here/../lib/packages.sh"
 
 foreign=arm64

@@ -23,7 +23,7 @@ shots=${3:+$(realpath -m "$3")}
 [[ -f $folder/Bitmap/FieldFrame.png ]] || { echo "no Bitmap/FieldFrame.png in $folder" >&2; exit 2; }
 qemu=$(command -v qemu-aarch64) || { echo "qemu-aarch64 not found (package qemu-user)" >&2; exit 2; }
 
-# shellcheck source=../lib/window.sh
+# shellcheck source=SCRIPTDIR/../lib/window.sh
 . "$repo/tools/lib/window.sh"
 
 # Under emulation the game is slower to show its window, to answer and to end.
