@@ -33,20 +33,6 @@ stop_more() {
     if [[ -n $installed ]]; then dpkg --purge kelmo >/dev/null 2>&1 || true; fi
 }
 
-failures=0
-passes=0
-check() { # check NAME COMMAND...: runs the command, counts and prints the result
-    local name=$1
-    shift
-    if "$@"; then
-        echo "ok: $name"
-        passes=$((passes + 1))
-    else
-        echo "FAILED: $name"
-        failures=$((failures + 1))
-    fi
-}
-
 # ------------------------------------------------------------------ the icons are the tool's
 python3 "$top/tools/make_assets.py" "$work/assets" --icons "$work/icons" >/dev/null
 check "committed icons match tools/make_assets.py" \
@@ -96,10 +82,7 @@ check "changelog's latest entry is this version" \
     = "$version"
 
 # lintian: errors fail the check; warnings and notes are printed for the record.
-lintian_out=$(lintian --fail-on error --display-info "$package" 2>&1 | grep -v '^running with root' || true)
-echo "lintian says:"
-echo "${lintian_out:-  (nothing)}" | sed 's/^/  /'
-check "lintian finds no error" lintian --fail-on error --no-tag-display-limit "$package" >/dev/null 2>&1
+deb_lintian "$package"
 
 # ------------------------------------------------------------------ installed
 DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "$package" >/dev/null

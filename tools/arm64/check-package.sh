@@ -37,20 +37,6 @@ trap cleanup EXIT
 # shellcheck source=SCRIPTDIR/../lib/deb.sh
 . "$repo/tools/lib/deb.sh"
 
-failures=0
-passes=0
-check() { # check NAME COMMAND...: runs the command, counts and prints the result
-    local name=$1
-    shift
-    if "$@"; then
-        echo "ok: $name"
-        passes=$((passes + 1))
-    else
-        echo "FAILED: $name"
-        failures=$((failures + 1))
-    fi
-}
-
 # ------------------------------------------------------------------ the package
 version=$(sed -n 's/^project(kelmo VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")
 echo "package: $package ($(stat -c %s "$package") bytes)"
@@ -71,10 +57,7 @@ program_type=$(file -b "$work/root/usr/lib/games/kelmo/kelmo")
 echo "file: $program_type"
 check "program is an arm64 one (file says ARM aarch64)" grep -q 'ARM aarch64' <<<"$program_type"
 check "program stripped" grep -q ', stripped' <<<"$program_type"
-lintian_out=$(lintian --fail-on error --display-info "$package" 2>&1 | grep -v '^running with root' || true)
-echo "lintian says:"
-echo "${lintian_out:-  (nothing)}" | sed 's/^/  /'
-check "lintian finds no error" lintian --fail-on error --no-tag-display-limit "$package" >/dev/null 2>&1
+deb_lintian "$package"
 
 # ------------------------------------------------------------------ installed beside amd64
 DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends \

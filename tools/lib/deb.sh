@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # What every Kelmo Debian package (amd64 or arm64) must hold and leave behind, shared by
-# packaging/check-package.sh and tools/arm64/check-install.sh. Source it from bash; it
+# packaging/check-package.sh and tools/arm64/check-package.sh. Source it from bash; it
 # defines functions only.
 #
 #   deb_files              the package's files, one a line, as dpkg-deb -c names them (./usr/...)
@@ -10,6 +10,32 @@
 #                          INSTALLED (dpkg -L before the purge): the package's own files and
 #                          folders; shared folders that another package owns or that hold
 #                          other files may stay
+#   check NAME COMMAND...  runs the command, prints "ok: NAME" or "FAILED: NAME" and counts
+#                          it in $passes or $failures
+#   deb_lintian PACKAGE    prints lintian's findings for the record and checks that none is
+#                          an error
+
+passes=0
+failures=0
+check() {
+    local name=$1
+    shift
+    if "$@"; then
+        echo "ok: $name"
+        passes=$((passes + 1))
+    else
+        echo "FAILED: $name"
+        failures=$((failures + 1))
+    fi
+}
+
+deb_lintian() {
+    local findings
+    findings=$(lintian --fail-on error --display-info "$1" 2>&1 | grep -v '^running with root' || true)
+    echo "lintian says:"
+    echo "${findings:-  (nothing)}" | sed 's/^/  /'
+    check "lintian finds no error" lintian --fail-on error --no-tag-display-limit "$1" >/dev/null 2>&1
+}
 
 deb_files() {
     cat <<'EOF'
