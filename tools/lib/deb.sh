@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # What every Kelmo Debian package (amd64 or arm64) must hold and leave behind, shared by
 # packaging/check-package.sh and tools/arm64/check-package.sh. Source it from bash; it
-# defines functions only.
+# defines functions and the counters of check.
 #
 #   deb_files              the package's files, one a line, as dpkg-deb -c names them (./usr/...)
 #   deb_missing ROOT       prints the files of deb_files not found below ROOT (an unpacked
