@@ -25,8 +25,10 @@ say "installing took $((SECONDS - t0)) s"
 
 t1=$SECONDS
 # The tests are listed when CTest runs them, under qemu, rather than at build time.
-package=$("$repo/packaging/build-deb.sh" --arch arm64 "$build" \
-    -DBUILD_TESTING=ON -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST | tee /dev/stderr | tail -n 1)
-[[ -f $package && $package == "$build"/kelmo_*_arm64.deb ]] || { say "error: no arm64 package in $build"; exit 1; }
+"$repo/packaging/build-deb.sh" --arch arm64 "$build" \
+    -DBUILD_TESTING=ON -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >&2
+# build-deb.sh removed any older package before writing this one.
+package=$(find "$build" -maxdepth 1 -name 'kelmo_*_arm64.deb' | head -n 1)
+[[ -n $package ]] || { say "error: no arm64 package in $build"; exit 1; }
 say "building and packaging took $((SECONDS - t1)) s; done in $((SECONDS - t0)) s"
 echo "$package"
