@@ -28,9 +28,11 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kelmo-arm64-package.XXXXXX")
 installed=
+# Through apt, which waits while another install holds dpkg's lock.
+purge() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 purge -y -qq kelmo:arm64; }
 # A failed check leaves nothing installed behind it.
 cleanup() {
-    if [[ -n $installed ]]; then dpkg --purge kelmo >/dev/null 2>&1 || true; fi
+    if [[ -n $installed ]]; then purge >/dev/null 2>&1 || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -88,7 +90,7 @@ check "the installed game shows its title under qemu; Z starts it, Esc exits 0" 
     "$launch_program" "$launch_folder" "$(dirname "$package")/installed-shots"
 
 # ------------------------------------------------------------------ removed
-dpkg --purge kelmo >/dev/null
+purge >/dev/null
 installed=
 check "package purged" bash -c '! dpkg-query -W kelmo:arm64 >/dev/null 2>&1'
 mapfile -t left < <(deb_left "$work/installed-files")

@@ -106,7 +106,10 @@ find_window() {
     window=
     for i in $(seq "${window_tries:-100}"); do
         window=$(xdotool search --pid "$pid" "${window_search[@]}" 2>/dev/null | head -n1) || true
-        [ -n "$window" ] && break
+        # A window can be gone again by the time it is looked at (seen under qemu): it must
+        # still answer.
+        [ -n "$window" ] && xdotool getwindowgeometry "$window" >/dev/null 2>&1 && break
+        window=
         if ! kill -0 "$pid" 2>/dev/null; then
             local status=0
             wait "$pid" || status=$?
@@ -117,10 +120,12 @@ find_window() {
     [ -n "$window" ] || fail "no window for pid $pid"
     # A window just mapped may not have its final size yet: look again for a moment.
     for i in $(seq 20); do
-        eval "$(xdotool getwindowgeometry --shell "$window")"
+        X= Y= WIDTH= HEIGHT=
+        eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)"
         [ "$size" = any ] || [ "${WIDTH}x$HEIGHT" = "$size" ] && break
         sleep 0.1
     done
+    [ -n "$WIDTH" ] || fail "window $window is gone"
     window_x=$X
     window_y=$Y
     window_width=$WIDTH
