@@ -30,11 +30,12 @@ check() {
 }
 
 deb_lintian() {
-    local findings
-    findings=$(lintian --fail-on error --display-info "$1" 2>&1 | grep -v '^running with root' || true)
+    local findings status=0
+    findings=$(lintian --fail-on error --display-info --tag-display-limit 0 "$1" 2>&1) || status=$?
+    findings=$(grep -v '^running with root' <<<"$findings" || true)
     echo "lintian says:"
     echo "${findings:-  (nothing)}" | sed 's/^/  /'
-    check "lintian finds no error" lintian --fail-on error --no-tag-display-limit "$1" >/dev/null 2>&1
+    check "lintian finds no error (exit $status)" test "$status" -eq 0
 }
 
 deb_files() {
