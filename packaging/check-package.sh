@@ -29,25 +29,13 @@ fi
 . "$top/tools/lib/window.sh"
 # shellcheck source=../tools/lib/wayland.sh
 . "$top/tools/lib/wayland.sh"
+# shellcheck source=SCRIPTDIR/../tools/lib/deb.sh
+. "$top/tools/lib/deb.sh"
 installed=
 # A failed check leaves nothing installed behind it.
 stop_more() {
     wayland_stop
     if [[ -n $installed ]]; then dpkg --purge kelmo >/dev/null 2>&1 || true; fi
-}
-
-failures=0
-passes=0
-check() { # check NAME COMMAND...: runs the command, counts and prints the result
-    local name=$1
-    shift
-    if "$@"; then
-        echo "ok: $name"
-        passes=$((passes + 1))
-    else
-        echo "FAILED: $name"
-        failures=$((failures + 1))
-    fi
 }
 
 # ------------------------------------------------------------------ the icons are the tool's
@@ -72,27 +60,7 @@ check "libdecor's plugin recommended (title bars on GNOME's Wayland)" \
 
 dpkg-deb -c "$package" >"$work/contents"
 dpkg-deb -x "$package" "$work/root"
-expected=(
-    ./usr/games/kelmo
-    ./usr/lib/games/kelmo/kelmo
-    ./usr/share/games/kelmo/Bitmap/tetblock.bmp
-    ./usr/share/games/kelmo/Bitmap/FieldFrame.png
-    ./usr/share/games/kelmo/Bitmap/Result.bmp
-    ./usr/share/games/kelmo/Bitmap/gameover.png
-    ./usr/share/games/kelmo/Bitmap/tetblockover.bmp
-    ./usr/share/games/kelmo/fonts/unifont-ascii.otf
-    ./usr/share/games/kelmo/fonts/LICENSE-unifont.txt
-    ./usr/share/applications/kelmo.desktop
-    ./usr/share/icons/hicolor/48x48/apps/kelmo.png
-    ./usr/share/icons/hicolor/256x256/apps/kelmo.png
-    ./usr/share/man/man6/kelmo.6.gz
-    ./usr/share/doc/kelmo/copyright
-    ./usr/share/doc/kelmo/changelog.gz
-)
-missing=()
-for path in "${expected[@]}"; do
-    [[ -f $work/root/$path ]] || missing+=("$path")
-done
+mapfile -t missing < <(deb_missing "$work/root")
 check "package holds every file (missing: ${missing[*]:-none})" test ${#missing[@]} -eq 0
 check "everything owned by root:root" \
     test -z "$(awk '$2 != "root/root"' "$work/contents")"
@@ -121,10 +89,7 @@ check "changelog's latest entry is this version" \
     = "$version"
 
 # lintian: errors fail the check; warnings and notes are printed for the record.
-lintian_out=$(lintian --fail-on error --display-info "$package" 2>&1 | grep -v '^running with root' || true)
-echo "lintian says:"
-echo "${lintian_out:-  (nothing)}" | sed 's/^/  /'
-check "lintian finds no error" lintian --fail-on error --no-tag-display-limit "$package" >/dev/null 2>&1
+deb_lintian "$package"
 
 # ------------------------------------------------------------------ installed
 DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "$package" >/dev/null
@@ -180,18 +145,7 @@ wayland_stop
 dpkg --purge kelmo >/dev/null
 installed=
 check "package purged" bash -c '! dpkg-query -W kelmo >/dev/null 2>&1'
-left=()
-while IFS= read -r path; do
-    [[ $path == /. ]] && continue
-    if [[ -d $path ]]; then
-        # A shared folder stays while another package owns it or something else is in it;
-        # the game's own folders and empty ones must go.
-        dpkg-query -S "$path" >/dev/null 2>&1 && continue
-        [[ $path == *kelmo* || -z $(ls -A "$path") ]] && left+=("$path")
-    elif [[ -e $path || -L $path ]]; then
-        left+=("$path")
-    fi
-done <"$work/installed-files"
+mapfile -t left < <(deb_left "$work/installed-files")
 check "nothing of the package is left (left: ${left[*]:-none})" test ${#left[@]} -eq 0
 
 echo "packaging: $passes passed, $failures failed"

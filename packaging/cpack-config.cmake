@@ -11,4 +11,9 @@ if(CPACK_GENERATOR STREQUAL "DEB")
         message(FATAL_ERROR "The program looks for its font in ${CPACK_KELMO_DATA_DIR}, "
             "but the package puts it in /usr/share/games/kelmo.")
     endif()
+    # dpkg-shlibdeps reads the package's architecture from DEB_HOST_ARCH: an arm64 package
+    # depends on the arm64 libraries, found through dpkg where multiarch installed them.
+    if(CPACK_DEBIAN_PACKAGE_ARCHITECTURE AND NOT DEFINED ENV{DEB_HOST_ARCH})
+        set(ENV{DEB_HOST_ARCH} "${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}")
+    endif()
 endif()

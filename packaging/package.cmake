@@ -97,6 +97,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # On a Wayland desktop whose compositor draws no title bars (GNOME, weston), SDL draws the
 # window's own through libdecor, which needs one of its plugins to draw anything at all.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo | libdecor-0-plugin-1")
+# A cross build is packaged for the machine it was built for, not for this one
+# (cpack-config.cmake has dpkg-shlibdeps look at that architecture's libraries).
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON) # md5sums 0644, as dpkg-deb makes it
 # cpack-config.cmake refuses a package whose program would look for its data elsewhere.
 set(CPACK_PROJECT_CONFIG_FILE ${_kelmo_packaging}/cpack-config.cmake)

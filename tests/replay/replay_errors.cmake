@@ -1,12 +1,14 @@
 # kelmo-replay's own errors: each case must end with its exit code and say what failed.
 #
-#   cmake -DREPLAY=<kelmo-replay> -DWORK=<scratch folder> -P replay_errors.cmake
+#   cmake -DREPLAY=<kelmo-replay> -DWORK=<scratch folder> [-DEMULATOR=<runner>] -P replay_errors.cmake
+#
+# EMULATOR runs a cross-built tool (qemu-aarch64 for arm64).
 function(expect name status pattern)
     cmake_parse_arguments(PARSE_ARGV 3 case "" "INPUT;OUTPUT" "ARGS")
     if(NOT case_OUTPUT)
         set(case_OUTPUT "${WORK}/out.jsonl")
     endif()
-    execute_process(COMMAND "${REPLAY}" ${case_ARGS} INPUT_FILE "${case_INPUT}" OUTPUT_FILE "${case_OUTPUT}"
+    execute_process(COMMAND ${EMULATOR} "${REPLAY}" ${case_ARGS} INPUT_FILE "${case_INPUT}" OUTPUT_FILE "${case_OUTPUT}"
         ERROR_VARIABLE errors RESULT_VARIABLE result)
     if(NOT result EQUAL status)
         message(SEND_ERROR "${name}: expected exit ${status}, got ${result}; stderr: ${errors}")

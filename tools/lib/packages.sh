@@ -38,10 +38,17 @@ pkg_apt_update() {
 }
 
 pkg_missing() {
-    local package status
+    local package native lines
+    native=$(dpkg --print-architecture)
     for package in "$@"; do
-        status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-        [[ $status == "install ok installed" ]] || echo "$package"
+        # Once a second architecture is added (tools/arm64/), a bare name also matches that
+        # one's package: it stands for this machine's own, or an architecture-independent one.
+        lines=$(dpkg-query -W -f='${Architecture} ${Status}\n' "$package" 2>/dev/null || true)
+        if [[ $package == *:* ]]; then
+            grep -qx "${package##*:} install ok installed" <<<"$lines" || echo "$package"
+        else
+            grep -Eqx "($native|all) install ok installed" <<<"$lines" || echo "$package"
+        fi
     done
 }
 
