@@ -35,7 +35,7 @@ installed=
 # A failed check leaves nothing installed behind it.
 stop_more() {
     wayland_stop
-    if [[ -n $installed ]]; then dpkg --purge kelmo >/dev/null 2>&1 || true; fi
+    if [[ -n $installed ]]; then apt-get -o DPkg::Lock::Timeout=900 purge -y -qq kelmo >/dev/null 2>&1 || true; fi
 }
 
 # ------------------------------------------------------------------ the icons are the tool's
@@ -142,7 +142,7 @@ check "the compositor's close ends it with exit code 0 (got $status)" test "$sta
 wayland_stop
 
 # ------------------------------------------------------------------ removed
-dpkg --purge kelmo >/dev/null
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 purge -y -qq kelmo >/dev/null
 installed=
 check "package purged" bash -c '! dpkg-query -W kelmo >/dev/null 2>&1'
 mapfile -t left < <(deb_left "$work/installed-files")

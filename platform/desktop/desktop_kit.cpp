@@ -17,8 +17,6 @@ namespace {
 // Longest single wait while the game stands still; it only bounds how long one call of
 // the wait may take, the pump keeps waiting until focus returns.
 constexpr int IdleWaitMs = 1000;
-// Room kept for the window's title bar and frame when choosing the opening size.
-constexpr int TitleBarAllowance = 64;
 
 bool sdlStarted = false;
 bool focused = true;
@@ -180,18 +178,12 @@ bool StartWindow()
     if (SdlKit_Renderer == nullptr) {
         return Fail("cannot draw in the window");
     }
-    // The game draws in its own 640 x 480; SDL scales every draw by the largest whole
-    // multiple that fits the renderer's output (real pixels, so high-DPI comes out sharp)
-    // and centres it on black (below 1x, see picture_fit.h). Scaling the draws costs far less
-    // than drawing into a 640 x 480 canvas and copying that to the window every frame.
-    if (SDL_RenderSetLogicalSize(SdlKit_Renderer, Kit_PictureWidth, Kit_PictureHeight) != 0
-        || SDL_RenderSetIntegerScale(SdlKit_Renderer, SDL_TRUE) != 0) {
+    if (!PictureFit_Start(SdlKit_Renderer)) {
         return Fail("cannot scale the picture");
     }
     SDL_ShowWindow(SdlKit_Window);
     // Once shown, where the window manager's frame is known.
     PictureFit_FitSmallScreen(SdlKit_Window, usable);
-    PictureFit_Reset();
     PictureFit_Apply(SdlKit_Renderer);
     SDL_ShowCursor(SDL_ENABLE);
     // The game reads keys, not typed text.
@@ -245,13 +237,6 @@ void Kit_End()
     SingleInstance_Release();
 }
 
-int DesktopKit_StartScale(int usableWidth, int usableHeight)
-{
-    const int across = usableWidth / Kit_PictureWidth;
-    const int down = (usableHeight - TitleBarAllowance) / Kit_PictureHeight;
-    const int scale = across < down ? across : down;
-    return scale < 1 ? 1 : scale;
-}
 
 void DesktopKit_PollEvents()
 {

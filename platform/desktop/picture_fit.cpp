@@ -1,15 +1,17 @@
 #include "platform/desktop/picture_fit.h"
 
+#include "platform/kit.h"
 #include "platform/sdl/sdl_images.h"
 #include "platform/sdl/sdl_text.h"
-#include "platform/desktop/desktop_kit.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr int PictureWidth = 640;
-constexpr int PictureHeight = 480;
+constexpr int PictureWidth = Kit_PictureWidth;
+constexpr int PictureHeight = Kit_PictureHeight;
+// Room kept for the title bar when the window opens.
+constexpr int TitleBarAllowance = 64;
 
 // How long to wait for the window manager's frame on a small screen: 20 x 10 ms.
 constexpr int FrameTries = 20;
@@ -19,6 +21,14 @@ enum class Fit { Unset, Whole, Smooth };
 Fit applied = Fit::Unset;
 
 } // namespace
+
+int PictureFit_StartScale(int usableWidth, int usableHeight)
+{
+    const int across = usableWidth / PictureWidth;
+    const int down = (usableHeight - TitleBarAllowance) / PictureHeight;
+    const int scale = across < down ? across : down;
+    return scale < 1 ? 1 : scale;
+}
 
 bool PictureFit_BelowOne(int outputWidth, int outputHeight)
 {
@@ -39,7 +49,7 @@ PictureSize PictureFit_OpeningSize(int usableWidth, int usableHeight)
     if (usableWidth > 0 && usableHeight > 0 && PictureFit_BelowOne(usableWidth, usableHeight)) {
         return PictureFit_MinimumSize(usableWidth, usableHeight);
     }
-    const int scale = DesktopKit_StartScale(usableWidth, usableHeight);
+    const int scale = PictureFit_StartScale(usableWidth, usableHeight);
     return PictureSize{PictureWidth * scale, PictureHeight * scale};
 }
 
@@ -97,7 +107,13 @@ void PictureFit_Apply(SDL_Renderer* renderer)
     applied = wanted;
 }
 
-void PictureFit_Reset()
+bool PictureFit_Start(SDL_Renderer* renderer)
 {
+    // The game draws in its own 640 x 480; SDL scales every draw by the largest whole
+    // multiple that fits the renderer's output (real pixels, so high-DPI comes out sharp)
+    // and centres it on black. Scaling the draws costs far less than drawing into a
+    // 640 x 480 canvas and copying that to the window every frame.
     applied = Fit::Unset;
+    return SDL_RenderSetLogicalSize(renderer, PictureWidth, PictureHeight) == 0
+        && SDL_RenderSetIntegerScale(renderer, SDL_TRUE) == 0;
 }

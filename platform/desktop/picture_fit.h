@@ -11,6 +11,9 @@ struct PictureSize {
     int height;
 };
 
+// The whole multiple of the picture the window opens at on a display whose usable area
+// (less task bars) is that large, with room left for the title bar; never below 1.
+int PictureFit_StartScale(int usableWidth, int usableHeight);
 // True when an output of that many real pixels cannot hold the picture at 1x.
 bool PictureFit_BelowOne(int outputWidth, int outputHeight);
 // The window's smallest size on a screen whose usable area is that large: the picture's
@@ -29,5 +32,6 @@ void PictureFit_FitSmallScreen(SDL_Window* window, const SDL_Rect& usable);
 // pixels, or below 1x a smooth fit. Textures made afterwards follow; the kit's images and
 // text are made again when the filtering changes.
 void PictureFit_Apply(SDL_Renderer* renderer);
-// Forgets the renderer's scaling, so the next apply sets it whatever it was (a new renderer).
-void PictureFit_Reset();
+// Sets a new renderer to draw the picture at whole multiples; the next apply sets the
+// scaling for the output's size whatever it was. False when the renderer cannot scale.
+bool PictureFit_Start(SDL_Renderer* renderer);

@@ -25,7 +25,7 @@ TEST(WindowStartScale, LargestWholeMultipleThatFitsWithATitleBar)
         {5120, 1080, 2}, // as tall as it fits, however wide
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(DesktopKit_StartScale(c.width, c.height), c.scale) << c.width << " x " << c.height;
+        EXPECT_EQ(PictureFit_StartScale(c.width, c.height), c.scale) << c.width << " x " << c.height;
     }
 }
 

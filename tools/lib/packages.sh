@@ -29,10 +29,18 @@ pkg_as_root() {
 
 # Another script (a parallel build, unattended upgrades) may hold dpkg's lock for a while:
 # wait for it rather than fail the install.
+# Another script (a parallel build, unattended upgrades) may hold dpkg's lock for a while:
+# installs wait for it. An update does not wait for another update's lock: it tries again
+# for two minutes, which also rides out a short outage of the archive.
 pkg_apt_update() {
+    local tries=0
     if [[ $pkg_apt_updated -eq 0 ]]; then
         pkg_say "apt-get update"
-        pkg_as_root apt-get -o DPkg::Lock::Timeout=900 update -qq >&2 || pkg_die "apt-get update failed"
+        until pkg_as_root apt-get -o DPkg::Lock::Timeout=900 update -qq >&2; do
+            ((++tries < 24)) || pkg_die "apt-get update failed"
+            pkg_say "apt-get update failed; trying again in 5 s"
+            sleep 5
+        done
         pkg_apt_updated=1
     fi
 }
