@@ -10,15 +10,6 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$top/build-deb}")
 
-if [[ $(id -u) -ne 0 ]]; then
-    echo "check-package.sh installs and removes a package: run it as root" >&2
-    exit 1
-fi
-if dpkg-query -W -f='${Status}' kelmo 2>/dev/null | grep -q 'installed'; then
-    echo "kelmo is installed on this machine already; the check would remove it." >&2
-    echo "Remove it first: dpkg --purge kelmo" >&2
-    exit 1
-fi
 
 "$top/tools/install-deps.sh" only lintian desktop-file-utils dpkg-dev file xvfb xdotool imagemagick \
     x11-utils python3 sway grim xwayland
@@ -31,6 +22,7 @@ fi
 . "$top/tools/lib/wayland.sh"
 # shellcheck source=SCRIPTDIR/../tools/lib/deb.sh
 . "$top/tools/lib/deb.sh"
+deb_check_can_install
 installed=
 # A failed check leaves nothing installed behind it.
 stop_more() {

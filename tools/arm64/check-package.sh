@@ -13,16 +13,9 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 package=$(realpath -m "${1:?usage: check-package.sh PACKAGE}")
 [[ -f $package ]] || { echo "no package $package: run tools/arm64/build.sh first" >&2; exit 2; }
-
-if [[ $(id -u) -ne 0 ]]; then
-    echo "check-package.sh installs and removes a package: run it as root" >&2
-    exit 1
-fi
-if dpkg-query -W -f='${Status}\n' kelmo 2>/dev/null | grep -q 'installed'; then
-    echo "kelmo is installed on this machine already; the check would remove it." >&2
-    echo "Remove it first: dpkg --purge kelmo" >&2
-    exit 1
-fi
+# shellcheck source=SCRIPTDIR/../lib/deb.sh
+. "$repo/tools/lib/deb.sh"
+deb_check_can_install
 
 "$repo/tools/install-deps.sh" only lintian file dpkg-dev qemu-user xvfb xauth xdotool imagemagick x11-utils >&2
 
@@ -36,8 +29,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-# shellcheck source=SCRIPTDIR/../lib/deb.sh
-. "$repo/tools/lib/deb.sh"
 
 # ------------------------------------------------------------------ the package
 version=$(sed -n 's/^project(kelmo VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")

@@ -14,9 +14,23 @@
 #                          it in $passes or $failures
 #   deb_lintian PACKAGE    prints lintian's findings for the record and checks that none is
 #                          an error
+#   deb_check_can_install  ends the script unless it runs as root on a machine without kelmo
+#                          installed (a check installs, then purges, the package)
 
 passes=0
 failures=0
+
+deb_check_can_install() {
+    if [[ $(id -u) -ne 0 ]]; then
+        echo "${0##*/} installs and removes a package: run it as root" >&2
+        exit 1
+    fi
+    if dpkg-query -W -f='${Status}\n' kelmo 2>/dev/null | grep -q 'installed'; then
+        echo "kelmo is installed on this machine already; the check would remove it." >&2
+        echo "Remove it first: apt-get purge kelmo" >&2
+        exit 1
+    fi
+}
 check() {
     local name=$1
     shift
