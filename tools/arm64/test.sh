@@ -8,7 +8,8 @@
 #
 # Run build.sh on the same BUILD_DIR first. The package check installs and removes a package:
 # it runs as root (through sudo otherwise). The real-window tests of tests/window/ start the
-# game and their helper by name and are left out here; the smoke test covers the window.
+# game and their helper by name, so a cross build leaves them out; the smoke test covers the
+# window.
 # Screenshots are kept in BUILD_DIR/smoke/ and BUILD_DIR/installed-shots/.
 set -euo pipefail
 
@@ -32,13 +33,12 @@ grep -qF -- "-DEMULATOR=$qemu" "$build/tests/traces/CTestTestfile.cmake" ||
 
 t0=$SECONDS
 echo "== Unit tests and traces under $qemu (binfmt_misc is not used: CTest starts each program through qemu)"
-(cd "$build" && ctest --output-on-failure -j "${KELMO_JOBS:-2}" --timeout 300 -LE window)
+(cd "$build" && ctest --output-on-failure -j "${KELMO_JOBS:-2}" --timeout 300)
 # Shows that they ran the arm64 programs, under qemu.
 (cd "$build" && ctest -V -R '^(trace\.clears|replay\.PadLine\.GoodLines)$' --timeout 300 2>&1) |
     grep -E 'Test command: .*qemu|running .* under ' | sed 's/^[0-9]*: //' ||
     { echo "test: the tests did not run under qemu" >&2; exit 1; }
-left_out=$(cd "$build" && ctest -N -L window | sed -n 's/^Total Tests: //p')
-echo "Left out: $left_out real-window tests of tests/window/ (they start kelmo and their helper by name)"
+echo "Left out: the real-window tests of tests/window/, which a cross build does not build (they start kelmo and their helper by name)"
 echo "Unit tests and traces under qemu took $((SECONDS - t0)) s"
 
 t1=$SECONDS
