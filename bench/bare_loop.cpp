@@ -7,8 +7,8 @@
 //
 // Each pass polls the events, draws, presents and waits for the next 60 Hz deadline with the
 // desktop kit's own timer pacing (platform/desktop/pacing.h and the sleep of present.h), so
-// the floor and the game wait the same way. Vsync is off (as the game turns it off under Xvfb) unless
-// --vsync is given.
+// the floor and the game wait the same way. Vsync is off (as the game turns it off under
+// Xvfb) unless --vsync is given.
 //
 // The picture is drawn in 640 x 480 coordinates and scaled with SDL's logical size and
 // integer scale: a 192 x 336 frame image at (224, 80), N 16 x 16 tile copies from one tile
@@ -194,8 +194,9 @@ int main(int argc, char** argv)
             SDL_SetRenderDrawColor(renderer, 255, 200, 0, 255);
             SDL_RenderFillRect(renderer, &lit);
         }
+        const Uint64 asked = SDL_GetPerformanceCounter();
         SDL_RenderPresent(renderer);
-        Present_SleepUntil(Pacing_AfterPresent(pacing, SDL_GetPerformanceCounter()));
+        Present_SleepUntil(Pacing_AfterPresent(pacing, asked, SDL_GetPerformanceCounter()));
     }
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);

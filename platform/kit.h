@@ -12,7 +12,7 @@
 #include <cstdint>
 
 // The game's picture: every draw is placed in these coordinates, and every kit shows the
-// whole of it, scaled by a whole multiple.
+// whole of it, scaled to the room it has.
 constexpr int Kit_PictureWidth = 640;
 constexpr int Kit_PictureHeight = 480;
 

@@ -1,13 +1,13 @@
 #include "platform/desktop/desktop_kit.h"
 
 #include "platform/desktop/frame_log.h"
+#include "platform/desktop/picture_fit.h"
+#include "platform/desktop/present.h"
+#include "platform/desktop/single_instance.h"
 #include "platform/kit.h"
 #include "platform/sdl/sdl_images.h"
 #include "platform/sdl/sdl_input.h"
-#include "platform/desktop/picture_fit.h"
-#include "platform/desktop/present.h"
 #include "platform/sdl/sdl_text.h"
-#include "platform/desktop/single_instance.h"
 
 #include <cstdio>
 #include <cstring>
@@ -236,7 +236,6 @@ void Kit_End()
     sdlStarted = false;
     SingleInstance_Release();
 }
-
 
 void DesktopKit_PollEvents()
 {

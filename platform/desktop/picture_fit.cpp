@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int PictureWidth = Kit_PictureWidth;
-constexpr int PictureHeight = Kit_PictureHeight;
 // Room kept for the title bar when the window opens.
 constexpr int TitleBarAllowance = 64;
 
@@ -24,24 +22,24 @@ Fit applied = Fit::Unset;
 
 int PictureFit_StartScale(int usableWidth, int usableHeight)
 {
-    const int across = usableWidth / PictureWidth;
-    const int down = (usableHeight - TitleBarAllowance) / PictureHeight;
+    const int across = usableWidth / Kit_PictureWidth;
+    const int down = (usableHeight - TitleBarAllowance) / Kit_PictureHeight;
     const int scale = across < down ? across : down;
     return scale < 1 ? 1 : scale;
 }
 
 bool PictureFit_BelowOne(int outputWidth, int outputHeight)
 {
-    return outputWidth < PictureWidth || outputHeight < PictureHeight;
+    return outputWidth < Kit_PictureWidth || outputHeight < Kit_PictureHeight;
 }
 
 PictureSize PictureFit_MinimumSize(int usableWidth, int usableHeight)
 {
     // A screen that reports nothing usable keeps the picture's size rather than a zero one.
     if (usableWidth <= 0 || usableHeight <= 0) {
-        return PictureSize{PictureWidth, PictureHeight};
+        return PictureSize{Kit_PictureWidth, Kit_PictureHeight};
     }
-    return PictureSize{std::min(PictureWidth, usableWidth), std::min(PictureHeight, usableHeight)};
+    return PictureSize{std::min(Kit_PictureWidth, usableWidth), std::min(Kit_PictureHeight, usableHeight)};
 }
 
 PictureSize PictureFit_OpeningSize(int usableWidth, int usableHeight)
@@ -50,7 +48,7 @@ PictureSize PictureFit_OpeningSize(int usableWidth, int usableHeight)
         return PictureFit_MinimumSize(usableWidth, usableHeight);
     }
     const int scale = PictureFit_StartScale(usableWidth, usableHeight);
-    return PictureSize{PictureWidth * scale, PictureHeight * scale};
+    return PictureSize{Kit_PictureWidth * scale, Kit_PictureHeight * scale};
 }
 
 void PictureFit_FitSmallScreen(SDL_Window* window, const SDL_Rect& usable)
@@ -114,6 +112,6 @@ bool PictureFit_Start(SDL_Renderer* renderer)
     // and centres it on black. Scaling the draws costs far less than drawing into a
     // 640 x 480 canvas and copying that to the window every frame.
     applied = Fit::Unset;
-    return SDL_RenderSetLogicalSize(renderer, PictureWidth, PictureHeight) == 0
+    return SDL_RenderSetLogicalSize(renderer, Kit_PictureWidth, Kit_PictureHeight) == 0
         && SDL_RenderSetIntegerScale(renderer, SDL_TRUE) == 0;
 }

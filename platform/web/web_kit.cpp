@@ -96,7 +96,7 @@ bool StartCanvas()
     // The Gamepad API; without it the keyboard still works.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SdlKit_Window = SDL_CreateWindow("Kelmo", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, Kit_PictureWidth,
-                                  Kit_PictureHeight, SDL_WINDOW_SHOWN);
+                                     Kit_PictureHeight, SDL_WINDOW_SHOWN);
     if (SdlKit_Window == nullptr) {
         return Fail("cannot use the canvas");
     }

@@ -42,7 +42,8 @@ wayland_stop() {
     sway_pid=
 }
 
-# session VAR=VALUE... -- COMMAND...: runs a command as the session's user, in its session.
+# session VAR=VALUE... -- COMMAND...: runs a command as the session's user, in its session
+# (with no bus to reach, as start_xvfb's games).
 session() {
     local vars=()
     while [ "$1" != -- ]; do
@@ -51,7 +52,8 @@ session() {
     done
     shift
     env -i PATH=/usr/bin:/bin HOME=/nonexistent XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$wayland_display" \
-        DISPLAY="$x_display" SWAYSOCK="$swaysock" "${vars[@]}" "${as_user[@]}" "$@"
+        DISPLAY="$x_display" SWAYSOCK="$swaysock" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus" \
+        DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-system-bus" "${vars[@]}" "${as_user[@]}" "$@"
 }
 
 # start_sway SCALE: a headless sway with one 2560 x 1440 output at that scale and XWayland.
