@@ -16,7 +16,7 @@
 // by default, "NEXT" and "SCORE 0" in the game). Every key press (not a repeat) toggles a
 // 64 x 64 square inside the well, so a latency probe watching the well sees it at once.
 // F11 and Alt+Enter toggle desktop fullscreen; Esc or closing the window ends the loop.
-#include "bench/well.h"
+#include "display/layout.h"
 #include "platform/desktop/pacing.h"
 #include "platform/desktop/present.h"
 #include "platform/kit.h"
@@ -180,8 +180,8 @@ int main(int argc, char** argv)
             // Bottom rows first, as a stack fills the well.
             const int column = i % Well_Columns;
             const int row = Well_Rows - 1 - i / Well_Columns;
-            const SDL_Rect from{(i % 7) * Well_Cell, 0, Well_Cell, Well_Cell};
-            const SDL_Rect to{Well_Left + column * Well_Cell, Well_Top + row * Well_Cell, Well_Cell, Well_Cell};
+            const SDL_Rect from{(i % 7) * Cell_Pixels, 0, Cell_Pixels, Cell_Pixels};
+            const SDL_Rect to{Layout_Well.x + column * Cell_Pixels, Layout_Well.y + row * Cell_Pixels, Cell_Pixels, Cell_Pixels};
             SDL_RenderCopy(renderer, tiles, &from, &to);
         }
         for (int i = 0; i < options.glyphs; ++i) {

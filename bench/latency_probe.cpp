@@ -14,7 +14,7 @@
 // One line per press on standard output: the latency in milliseconds, or "miss" when the
 // well did not change within a second. The window's geometry and the cost of one poll go to
 // standard error.
-#include "bench/well.h"
+#include "display/layout.h"
 #include "platform/kit.h"
 
 #include <X11/Xlib.h>
@@ -242,8 +242,8 @@ int main(int argc, char** argv)
     }
     const int left = (attributes.width - Kit_PictureWidth * scale) / 2;
     const int top = (attributes.height - Kit_PictureHeight * scale) / 2;
-    const Area well{left + Well_Left * scale, top + Well_Top * scale, Well_Columns * Well_Cell * scale,
-                    Well_Rows * Well_Cell * scale};
+    const Area well{left + Layout_Well.x * scale, top + Layout_Well.y * scale, Well_Columns * Cell_Pixels * scale,
+                    Well_Rows * Cell_Pixels * scale};
     if (well.x < 0 || well.y < 0 || well.x + well.w > attributes.width || well.y + well.h > attributes.height) {
         return Fail("the window is smaller than the picture");
     }

@@ -1,17 +1,12 @@
 #include "display/field_display.h"
 
 #include "display/images.h"
+#include "display/layout.h"
 #include "model/blocks_game.h"
 #include "model/grids.h"
 #include "platform/kit.h"
 
 namespace {
-
-constexpr int Cell_Pixels = 16;
-constexpr int Grid_Left = 224;
-constexpr int Grid_Top = 64;
-constexpr int Preview_Left = 288;
-constexpr int Preview_Top = 16;
 
 bool IsBlockCode(int code)
 {
@@ -57,7 +52,7 @@ void DrawLandedField()
 
 void DrawNext(const BlocksGame& game)
 {
-    Kit_DrawText(256, 64, game.TextColor, "NEXT");
+    Kit_DrawText(Layout_Next.x, Layout_Next.y, game.TextColor, "NEXT");
     for (int i = 0; i < Shape_Size; ++i)
         for (int j = 0; j < Shape_Size; ++j)
             if (IsBlockCode(Blocks_Preview[i][j]))
@@ -72,14 +67,14 @@ void DrawGameOver(const BlocksGame& game)
         for (int c = 0; c < Grid_Columns; ++c)
             if (Field_DrawLanded[r][c] >= 1 && Field_DrawLanded[r][c] <= Cell_Over)
                 Kit_DrawImage(Grid_Left + Cell_Pixels * c, Grid_Top + Cell_Pixels * r, Image_BlockOver);
-    Kit_DrawImage(190, 200, Image_GameOver);
-    Kit_DrawText(190, 420, game.TextColor, "Push Z Key TO RESULT");
+    Kit_DrawImage(Layout_GameOverImage.x, Layout_GameOverImage.y, Image_GameOver);
+    Kit_DrawText(Layout_GameOverPrompt.x, Layout_GameOverPrompt.y, game.TextColor, "Push Z Key TO RESULT");
 }
 
 void DrawFieldDisplay(const BlocksGame& game, bool gameOverShown)
 {
     ComposeFields(game);
-    Kit_DrawImage(224, 80, Image_FieldFrame);
+    Kit_DrawImage(Layout_FieldFrame.x, Layout_FieldFrame.y, Image_FieldFrame);
     if (gameOverShown) {
         DrawGameOver(game);
     } else {
@@ -87,5 +82,5 @@ void DrawFieldDisplay(const BlocksGame& game, bool gameOverShown)
         DrawLandedField();
     }
     DrawNext(game);
-    Kit_DrawFormat(448, 128, game.TextColor, "SCORE %d", game.Score);
+    Kit_DrawFormat(Layout_Score.x, Layout_Score.y, game.TextColor, "SCORE %d", game.Score);
 }

@@ -1,5 +1,6 @@
 #include "display/images.h"
 
+#include "display/layout.h"
 #include "model/blocks_game.h"
 #include "platform/kit.h"
 
@@ -28,10 +29,10 @@ void Images_LoadRecordImages(BlocksGame& game)
 void Images_DrawFailureLines(const BlocksGame& game, int color)
 {
     if (game.Flag_TileLoadError)
-        Kit_DrawFormat(0, 32, color,
+        Kit_DrawFormat(Layout_TileErrorLine.x, Layout_TileErrorLine.y, color,
             "Error!! BitmapReadError!! NotFound=>Bitmap\\tetblock.bmp\nPlease push Esc key!!");
     if (game.Flag_FrameLoadError)
-        Kit_DrawFormat(0, 64, color,
+        Kit_DrawFormat(Layout_FrameErrorLine.x, Layout_FrameErrorLine.y, color,
             "Error!! BitmapReadError!! NotFound=>Bitmap\\FieldFrame.png\nPlease push Esc key!!");
 }
 

@@ -2,6 +2,7 @@
 
 #include "display/field_display.h"
 #include "display/images.h"
+#include "display/layout.h"
 #include "main/scene_state.h"
 #include "model/blocks_game.h"
 #include "model/grids.h"
@@ -23,8 +24,8 @@ void TitleScene(BlocksGame& game)
 {
     BlocksGame_ResetForTitle(game);
     if (DebugMode)
-        Kit_DrawText(0, 0, Color_White, "This is Title Screen\nPush Esc Exit");
-    Kit_DrawFormat(223, 200, Color_Title, "      Kelmo_v2.2\n*PUSH Z KEY TO START!*\n*PUSH ESC KEY TO EXIT*");
+        Kit_DrawText(Layout_DebugScene.x, Layout_DebugScene.y, Color_White, "This is Title Screen\nPush Esc Exit");
+    Kit_DrawFormat(Layout_Title.x, Layout_Title.y, Color_Title, "      Kelmo_v2.2\n*PUSH Z KEY TO START!*\n*PUSH ESC KEY TO EXIT*");
     if (LoneZ() && !Flag_AssetError)
         Scene = Scene_Game;
 }
@@ -62,20 +63,20 @@ void GameScene(BlocksGame& game)
         Scene = Scene_Result;
     }
     if (DebugMode) {
-        Kit_DrawText(0, 0, Color_White, "This is Game Screen\nPush Esc Exit");
-        Kit_DrawFormat(0, 48, game.TextColor,
+        Kit_DrawText(Layout_DebugScene.x, Layout_DebugScene.y, Color_White, "This is Game Screen\nPush Esc Exit");
+        Kit_DrawFormat(Layout_DebugValues.x, Layout_DebugValues.y, game.TextColor,
             "BlocksPosition_X=%d\nBlocksPosition_Y=%d\nCounter_PushOneMove=%d\nCount_Drop=%d\nCount_Landing=%d\n",
             game.BlocksPosition_X, game.BlocksPosition_Y, game.Counter_PushOneMove, game.Count_Drop,
             game.Count_Landing);
     }
     if (Flag_GameOverShown)
-        Kit_DrawText(0, 32, Color_White, "GameOver!!");
+        Kit_DrawText(Layout_GameOverLabel.x, Layout_GameOverLabel.y, Color_White, "GameOver!!");
 }
 
 void ResultScene()
 {
-    Kit_DrawImage(0, 0, Image_Result);
-    Kit_DrawFormat(250, 268, Color_White, "%d", FinalScore);
+    Kit_DrawImage(Layout_ResultImage.x, Layout_ResultImage.y, Image_Result);
+    Kit_DrawFormat(Layout_ResultScore.x, Layout_ResultScore.y, Color_White, "%d", FinalScore);
 }
 
 } // namespace
@@ -106,7 +107,7 @@ void Game_FrameBody(BlocksGame& game)
         break;
     }
     if (DebugMode)
-        Kit_DrawText(553, 0, Color_White, "DebugMode");
+        Kit_DrawText(Layout_DebugLabel.x, Layout_DebugLabel.y, Color_White, "DebugMode");
 }
 
 void Game_ResetModuleState()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fails on an include that runs up the layers. The game's layers, top to bottom:
-#   main -> display -> rules -> model -> platform (kit.h and the platforms behind it)
-# A file may include its own layer and any layer below it; platform/ includes nothing of the
-# game. tests/, tools/ and bench/ stand outside and may include any layer, but no layer may
+#   main -> display, rules -> model -> platform (kit.h and the platforms behind it)
+# A file may include its own layer and any layer below it; display/ and rules/ are peers
+# that neither includes the other (drawing reads the record, the rules never draw);
+# platform/ includes nothing of the game. tests/, tools/ and bench/ stand outside and may include any layer, but no layer may
 # include them.
 #
 # Inside platform/, the kits (platform/README.md) run one way as well:
@@ -18,9 +19,8 @@ rank() {
     case $1 in
     platform) echo 0 ;;
     model) echo 1 ;;
-    rules) echo 2 ;;
-    display) echo 3 ;;
-    main) echo 4 ;;
+    rules | display) echo 2 ;;
+    main) echo 3 ;;
     *) echo 99 ;; # tests/, tools/, bench/: above every layer
     esac
 }
@@ -55,6 +55,9 @@ while IFS= read -r file; do
         if [[ $(rank "$layer") -gt $own_rank ]]; then
             echo "$file:$line: includes \"$target\": $own/ must not reach up to $layer/" >&2
             bad=$((bad + 1))
+        elif [[ $layer != "$own" && $(rank "$layer") -eq $own_rank && $own_rank -ne 99 ]]; then
+            echo "$file:$line: includes \"$target\": $own/ and $layer/ are peers and must not include each other" >&2
+            bad=$((bad + 1))
         elif [[ $own == platform && $layer == platform ]]; then
             own_kit=$(kit_of "$file")
             target_kit=$(kit_of "$target")
@@ -68,7 +71,7 @@ while IFS= read -r file; do
 done < <(find main display rules model platform -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 
 if [[ $bad -ne 0 ]]; then
-    echo "layers: $bad include(s) run up the layer order" >&2
+    echo "layers: $bad include(s) break the layer order" >&2
     exit 1
 fi
-echo "layers: $checked files, every include runs down the order main -> display -> rules -> model -> platform, and the kits keep to their own"
+echo "layers: $checked files, every include runs down the order main -> display, rules -> model -> platform, and the kits keep to their own"

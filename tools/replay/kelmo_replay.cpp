@@ -2,6 +2,7 @@
 // and prints each frame as a line of JSON.
 //
 //   kelmo-replay [--seed N] [--missing NAME]... < pads.txt
+//   kelmo-replay --layout        where the game screen's parts lie in the picture
 #include "main/scenes.h"
 #include "model/blocks_game.h"
 #include "platform/kit.h"
@@ -20,7 +21,7 @@ namespace {
 
 int Usage(const char* message)
 {
-    std::fprintf(stderr, "kelmo-replay: %s\nusage: kelmo-replay [--seed N] [--missing NAME]... < pads\n", message);
+    std::fprintf(stderr, "kelmo-replay: %s\nusage: kelmo-replay [--seed N] [--missing NAME]... < pads\n       kelmo-replay --layout\n", message);
     return 2;
 }
 
@@ -70,6 +71,10 @@ int WriteError()
 
 int main(int argc, char* argv[])
 {
+    if (argc == 2 && std::strcmp(argv[1], "--layout") == 0) {
+        TraceJson_WriteLayout(stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : WriteError();
+    }
     std::uint32_t seed = 1;
     ScriptedKit_Reset();
     std::vector<std::string> missing;

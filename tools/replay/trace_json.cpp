@@ -1,5 +1,6 @@
 #include "tools/replay/trace_json.h"
 
+#include "display/layout.h"
 #include "main/scene_state.h"
 #include "model/blocks_game.h"
 #include "model/grids.h"
@@ -112,7 +113,42 @@ void WriteDraws(std::FILE* out)
     std::fputc(']', out);
 }
 
+void WritePoint(std::FILE* out, const char* name, LayoutPoint point)
+{
+    std::fprintf(out, ",\"%s\":{\"x\":%d,\"y\":%d}", name, point.x, point.y);
+}
+
+void WriteRect(std::FILE* out, const char* name, LayoutRect rect)
+{
+    std::fprintf(out, ",\"%s\":{\"x\":%d,\"y\":%d,\"width\":%d,\"height\":%d}", name, rect.x, rect.y, rect.width,
+                 rect.height);
+}
+
 } // namespace
+
+void TraceJson_WriteLayout(std::FILE* out)
+{
+    std::fprintf(out, "{\"picture\":{\"width\":%d,\"height\":%d}", Kit_PictureWidth, Kit_PictureHeight);
+    std::fprintf(out, ",\"cell\":%d", Cell_Pixels);
+    std::fprintf(out, ",\"text_cell\":{\"width\":%d,\"height\":%d}", Text_CellWidth, Text_CellHeight);
+    std::fprintf(out, ",\"grid\":{\"x\":%d,\"y\":%d,\"rows\":%d,\"columns\":%d}", Grid_Left, Grid_Top, Grid_Rows,
+                 Grid_Columns);
+    std::fprintf(out, ",\"preview\":{\"x\":%d,\"y\":%d}", Preview_Left, Preview_Top);
+    WriteRect(out, "well", Layout_Well);
+    WriteRect(out, "field_frame", Layout_FieldFrameArea);
+    WriteRect(out, "play_area", Layout_PlayArea);
+    WriteRect(out, "game_over_area", Layout_GameOverArea);
+    WritePoint(out, "next", Layout_Next);
+    WritePoint(out, "score", Layout_Score);
+    WritePoint(out, "game_over_image", Layout_GameOverImage);
+    WritePoint(out, "game_over_prompt", Layout_GameOverPrompt);
+    WritePoint(out, "game_over_label", Layout_GameOverLabel);
+    WritePoint(out, "title", Layout_Title);
+    WritePoint(out, "result_score", Layout_ResultScore);
+    WritePoint(out, "tile_error_line", Layout_TileErrorLine);
+    WritePoint(out, "frame_error_line", Layout_FrameErrorLine);
+    std::fputs("}\n", out);
+}
 
 void TraceJson_WriteFrame(std::FILE* out, unsigned long long frame, const BlocksGame& game)
 {
