@@ -6,8 +6,8 @@
 // KELMO_BARE_TILES and KELMO_BARE_GLYPHS in the environment stand for --tiles and --glyphs.
 //
 // Each pass polls the events, draws, presents and waits for the next 60 Hz deadline with the
-// desktop kit's own timer pacing (platform/desktop/pacing.h and the sleep of present.h), so
-// the floor and the game wait the same way. Vsync is off (as the game turns it off under
+// desktop kit's own timer pacing (platform/desktop/pacing.h and frame_wait.h), so the floor
+// and the game wait the same way. Vsync is off (as the game turns it off under
 // Xvfb) unless --vsync is given.
 //
 // The picture is drawn in 640 x 480 coordinates and scaled with SDL's logical size and
@@ -18,7 +18,7 @@
 // F11 and Alt+Enter toggle desktop fullscreen; Esc or closing the window ends the loop.
 #include "display/layout.h"
 #include "platform/desktop/pacing.h"
-#include "platform/desktop/present.h"
+#include "platform/desktop/frame_wait.h"
 #include "platform/kit.h"
 
 #include <SDL.h>
@@ -149,7 +149,7 @@ int main(int argc, char** argv)
     // The game's timer pacing, as it paces under Xvfb: no vsync to trust.
     Pacing pacing;
     Pacing_Start(pacing, SDL_GetPerformanceFrequency(), false, 0, false);
-    Present_StartSleep(pacing.frequency);
+    FrameWait_Start(pacing.frequency);
     bool running = true;
     bool square = false;
     bool fullscreen = false;
@@ -196,7 +196,7 @@ int main(int argc, char** argv)
         }
         const Uint64 asked = SDL_GetPerformanceCounter();
         SDL_RenderPresent(renderer);
-        Present_SleepUntil(Pacing_AfterPresent(pacing, asked, SDL_GetPerformanceCounter()));
+        FrameWait_Until(Pacing_AfterPresent(pacing, asked, SDL_GetPerformanceCounter()));
     }
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);

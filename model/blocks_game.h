@@ -38,7 +38,8 @@ struct BlocksGame {
     bool Flag_FrameLoadError; // the field frame failed to load
 };
 
-// Once at start-up; ends by loading the four images the record's game needs.
+// Once at start-up, before the four images of the record's game are loaded (the load
+// flags start clear; main/ loads the images straight after and sets them).
 void BlocksGame_Create(BlocksGame& game);
 // Every title frame, so that a game always starts from scratch.
 void BlocksGame_ResetForTitle(BlocksGame& game);

@@ -34,21 +34,19 @@ enum : int {
     Pad_Space = 0x2000,
 };
 
-// Opens the window (titled "Kelmo", resizable; F11 and Alt+Enter toggle fullscreen) in which
-// the game's 640 x 480 picture is shown at the largest whole multiple that fits (scaled down
-// to fit on a smaller screen), with its renderer
-// and the text atlas, after making sure no other copy runs. -1 on any failure.
+// Starts the kit: what shows the game's picture (a window, a canvas, or nothing at all for
+// a scripted kit) and reads its input. A kit that allows one copy at a time checks that here.
+// -1 on any failure; what each kit does is in platform/README.md.
 int Kit_Start();
-// Releases the renderer, the window and the instance lock. Safe to call after a failed start.
+// Releases what Kit_Start took. Safe to call after a failed start.
 void Kit_End();
 
 // Handles every pending event. 0 while the game may go on, -1 once the window was closed.
-// While the window has no focus or is minimised it waits, idle, until focus returns or the
-// window is closed.
+// While the player is away (the window has no focus or is minimised) the game stands still:
+// the pump does not return, or (in a browser, which cannot wait) no frame runs.
 int Kit_Pump();
-// Shows the back buffer at once, then waits until the next frame is due (60 a second) and
-// takes the events that came meanwhile, so the frame drawn next sees the freshest input and
-// reaches the screen at the next present. 0, or -1 once closed.
+// Shows what the previous frame drew and returns when the next frame is due (60 a second);
+// input that came meanwhile counts for the frame drawn next. 0, or -1 once closed.
 int Kit_Present();
 // Fills the back buffer with black. 0 on success.
 int Kit_Clear();

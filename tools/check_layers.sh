@@ -10,6 +10,10 @@
 #   seam (kit.h, kit_game.h) <- common <- sdl <- desktop, web;  common <- scripted
 # common/ and sdl/ include neither the desktop nor the web kit, those two do not include
 # each other, the scripted kit includes no SDL kit, and the seam includes no kit.
+# Inside the desktop and web kits' folders, the kit itself (<folder>_kit.cpp) and its
+# program entry (<folder>_main.cpp) stand on top: the units they call (present, wait,
+# pacing, fit, ...) never include them back. (sdl/ is not such a kit: sdl_kit.h there is
+# the window and renderer that its units draw with.)
 #   tools/check_layers.sh [REPO]
 set -euo pipefail
 repo=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
@@ -44,6 +48,13 @@ kit_may_include() {
     esac
 }
 
+# The kit itself and its program entry, on top of their folder's units.
+is_kit_top() {
+    local path=$1 kit
+    kit=$(kit_of "$path")
+    [[ ${path##*/} == "${kit}_kit."* || ${path##*/} == "${kit}_main."* ]]
+}
+
 bad=0
 checked=0
 while IFS= read -r file; do
@@ -63,6 +74,10 @@ while IFS= read -r file; do
             target_kit=$(kit_of "$target")
             if [[ $target_kit != "$own_kit" && " $(kit_may_include "$own_kit") " != *" $target_kit "* ]]; then
                 echo "$file:$line: includes \"$target\": the $own_kit kit must not reach the $target_kit kit" >&2
+                bad=$((bad + 1))
+            elif [[ $target_kit == "$own_kit" && ($own_kit == desktop || $own_kit == web) ]] &&
+                is_kit_top "$target" && ! is_kit_top "$file"; then
+                echo "$file:$line: includes \"$target\": a unit of the $own_kit kit must not call its kit back" >&2
                 bad=$((bad + 1))
             fi
         fi

@@ -1,13 +1,13 @@
-#include "platform/desktop/desktop_kit.h"
-
+// The desktop kit: the window and its events, the frame's present, wait and poll, the
+// fullscreen keys, the single-instance lock.
 #include "platform/desktop/frame_log.h"
+#include "platform/desktop/frame_wait.h"
 #include "platform/desktop/picture_fit.h"
 #include "platform/desktop/present.h"
 #include "platform/desktop/single_instance.h"
 #include "platform/kit.h"
-#include "platform/sdl/sdl_images.h"
 #include "platform/sdl/sdl_input.h"
-#include "platform/sdl/sdl_text.h"
+#include "platform/sdl/sdl_kit.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,7 +18,7 @@ namespace {
 // the wait may take, the pump keeps waiting until focus returns.
 constexpr int IdleWaitMs = 1000;
 
-bool sdlStarted = false;
+bool started = false;
 bool focused = true;
 bool minimised = false;
 
@@ -48,6 +48,26 @@ bool DriverShowsWindows()
     return asked != nullptr && ContainsNoCase(asked, driver);
 }
 
+int ReportedHertz()
+{
+    SDL_DisplayMode display;
+    const int index = SdlKit_Window != nullptr ? SDL_GetWindowDisplayIndex(SdlKit_Window) : -1;
+    if (index >= 0 && SDL_GetCurrentDisplayMode(index, &display) == 0) {
+        return display.refresh_rate;
+    }
+    return 0;
+}
+
+bool Fullscreen()
+{
+    return SdlKit_Window != nullptr && (SDL_GetWindowFlags(SdlKit_Window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void DisplayChanged()
+{
+    Present_DisplayChanged(ReportedHertz(), Fullscreen());
+}
+
 void ToggleFullscreen()
 {
     const bool fullscreen = (SDL_GetWindowFlags(SdlKit_Window) & SDL_WINDOW_FULLSCREEN) != 0;
@@ -56,7 +76,7 @@ void ToggleFullscreen()
     }
     // Nothing in the game uses the mouse; in fullscreen its pointer would only sit on the picture.
     SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
-    Present_DisplayChanged();
+    DisplayChanged();
 }
 
 // F11 and Alt+Enter belong to the window, not to the game: they set no pad bit.
@@ -98,7 +118,7 @@ void HandleWindowEvent(const SDL_WindowEvent& window)
         SdlKit_Closed = true;
         break;
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-        Present_DisplayChanged();
+        DisplayChanged();
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         PictureFit_Apply(SdlKit_Renderer);
@@ -117,20 +137,12 @@ void HandleEvent(const SDL_Event& event)
     } else if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
         // The renderer lost its textures (a Direct3D device reset after a display-mode
         // change, a driver reset, the lock screen): make them again from the kept pixels.
-        SdlImages_Recreate(SdlKit_Renderer);
-        SdlText_Recreate(SdlKit_Renderer);
+        SdlKit_RemakeTextures();
     } else if (event.type == SDL_KEYDOWN && IsFullscreenKey(event.key)) {
         ToggleFullscreen();
     } else {
         SdlInput_HandleEvent(event);
     }
-}
-
-// Start-up failures are the one thing the kit reports: the game itself only exits with -1.
-bool Fail(const char* what)
-{
-    std::fprintf(stderr, "kelmo: %s: %s\n", what, SDL_GetError());
-    return false;
 }
 
 bool StartWindow()
@@ -140,21 +152,16 @@ bool StartWindow()
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     // A game in a window must not switch off the desktop's compositor while it runs.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    // The picture is scaled by whole multiples to the display's real pixels: Windows must not
-    // stretch (and blur) the window behind the game's back on a high-DPI display.
+    // The picture is scaled to the display's real pixels: Windows must not stretch (and
+    // blur) the window behind the game's back on a high-DPI display.
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
-    // Sharp pixels at every scale.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        return Fail("no display");
+    if (!SdlKit_StartSdl()) {
+        return false;
     }
-    sdlStarted = true;
     if (!DriverShowsWindows()) {
         SDL_SetError("only SDL's invisible '%s' driver is available", SDL_GetCurrentVideoDriver());
-        return Fail("no display");
+        return SdlKit_Fail("no display");
     }
-    // Without a controller subsystem the keyboard still works.
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
     SDL_Rect usable{0, 0, Kit_PictureWidth, Kit_PictureHeight};
     SDL_GetDisplayUsableBounds(0, &usable);
@@ -165,43 +172,41 @@ bool StartWindow()
                                      opening.height,
                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (SdlKit_Window == nullptr) {
-        return Fail("cannot open the window");
+        return SdlKit_Fail("cannot open the window");
     }
     const PictureSize smallest = PictureFit_MinimumSize(usable.w, usable.h);
     SDL_SetWindowMinimumSize(SdlKit_Window, smallest.width, smallest.height);
-    bool vsync = true;
-    SdlKit_Renderer = SDL_CreateRenderer(SdlKit_Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (SdlKit_Renderer == nullptr) {
-        vsync = false;
-        SdlKit_Renderer = SDL_CreateRenderer(SdlKit_Window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (SdlKit_Renderer == nullptr) {
-        return Fail("cannot draw in the window");
+    bool vsync = false;
+    if (!SdlKit_StartRenderer(true, &vsync)) {
+        return false;
     }
     if (!PictureFit_Start(SdlKit_Renderer)) {
-        return Fail("cannot scale the picture");
+        return SdlKit_Fail("cannot scale the picture");
     }
     SDL_ShowWindow(SdlKit_Window);
     // Once shown, where the window manager's frame is known.
     PictureFit_FitSmallScreen(SdlKit_Window, usable);
     PictureFit_Apply(SdlKit_Renderer);
     SDL_ShowCursor(SDL_ENABLE);
-    // The game reads keys, not typed text.
-    SDL_StopTextInput();
-    if (!SdlText_Start(SdlKit_Renderer)) {
-        return Fail("no font");
-    }
-    SdlKit_GrowDrawQueue();
     FrameLog_Start();
-    Present_Start(SdlKit_Renderer, vsync);
+    FrameWait_Start(SDL_GetPerformanceFrequency());
+    Present_Start(vsync, ReportedHertz(), Fullscreen());
     return true;
+}
+
+void PollEvents()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        HandleEvent(event);
+    }
 }
 
 } // namespace
 
 int Kit_Start()
 {
-    if (sdlStarted) {
+    if (started) {
         return 0;
     }
     char why[2048];
@@ -218,6 +223,7 @@ int Kit_Start()
     SdlKit_Closed = false;
     focused = true;
     minimised = false;
+    started = true;
     if (!StartWindow()) {
         Kit_End();
         return -1;
@@ -229,26 +235,16 @@ int Kit_Start()
 void Kit_End()
 {
     FrameLog_Finish();
-    SdlKit_Release();
-    if (sdlStarted) {
-        SDL_Quit();
-    }
-    sdlStarted = false;
+    Present_End();
+    SdlKit_End();
+    started = false;
     SingleInstance_Release();
-}
-
-void DesktopKit_PollEvents()
-{
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        HandleEvent(event);
-    }
 }
 
 int Kit_Pump()
 {
     SdlInput_BeginFrame();
-    DesktopKit_PollEvents();
+    PollEvents();
     SDL_Event event;
     // In the background the game stands still: no frames, and a wait that sleeps in the
     // event queue rather than polling it.
@@ -260,5 +256,18 @@ int Kit_Pump()
             }
         }
     }
+    return SdlKit_Closed ? -1 : 0;
+}
+
+// One frame's end, as the kit runs it: show what the game drew at once, wait until the next
+// frame is due, then read what came meanwhile, so the frame drawn next sees the freshest
+// input and reaches the screen at the next present.
+int Kit_Present()
+{
+    if (SdlKit_Closed || SdlKit_Renderer == nullptr) {
+        return -1;
+    }
+    FrameWait_Until(Present_Frame());
+    PollEvents();
     return SdlKit_Closed ? -1 : 0;
 }

@@ -1,8 +1,7 @@
 #include "platform/desktop/picture_fit.h"
 
 #include "platform/kit.h"
-#include "platform/sdl/sdl_images.h"
-#include "platform/sdl/sdl_text.h"
+#include "platform/sdl/sdl_kit.h"
 
 #include <algorithm>
 
@@ -98,10 +97,7 @@ void PictureFit_Apply(SDL_Renderer* renderer)
     }
     // SDL's whole-multiple scale never goes below 1x: it would crop the picture.
     SDL_RenderSetIntegerScale(renderer, wanted == Fit::Whole ? SDL_TRUE : SDL_FALSE);
-    // A texture takes its filtering from the hint when it is made.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, wanted == Fit::Whole ? "nearest" : "linear");
-    SdlImages_Recreate(renderer);
-    SdlText_Recreate(renderer);
+    SdlKit_SetTextureScale(wanted == Fit::Whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     applied = wanted;
 }
 

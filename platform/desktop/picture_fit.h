@@ -29,8 +29,7 @@ PictureSize PictureFit_OpeningSize(int usableWidth, int usableHeight);
 void PictureFit_FitSmallScreen(SDL_Window* window, const SDL_Rect& usable);
 
 // Sets the renderer's scaling for its output size as it is now: whole multiples with sharp
-// pixels, or below 1x a smooth fit. Textures made afterwards follow; the kit's images and
-// text are made again when the filtering changes.
+// pixels, or below 1x a smooth fit (the kit's textures sampled linearly).
 void PictureFit_Apply(SDL_Renderer* renderer);
 // Sets a new renderer to draw the picture at whole multiples; the next apply sets the
 // scaling for the output's size whatever it was. False when the renderer cannot scale.

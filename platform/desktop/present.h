@@ -1,23 +1,21 @@
-// Presenting frames in the SDL kit: Kit_Present shows what the game drew at once, then
-// waits for the next frame's time (see pacing.h) and reads the input that came meanwhile.
+// Presenting frames in the desktop kit, with the pacing that decides what follows each
+// present (pacing.h): whether the next present waits for the retrace, and when the next
+// frame may start. The kit calls it and waits (frame_wait.h) and reads its events itself;
+// nothing here calls the kit back.
 #pragma once
-
-#include <SDL.h>
 
 #include <cstdint>
 
-// Starts pacing for a renderer created with or without vsync.
-void Present_Start(SDL_Renderer* renderer, bool vsyncRequested);
+// Starts pacing for SdlKit_Renderer, made with or without vsync, on a display that reports
+// `hertz` (0: unknown), in fullscreen or not.
+void Present_Start(bool vsyncRequested, int hertz, bool fullscreen);
+// Pacing stops with the renderer.
+void Present_End();
+// Shows what was drawn at once and returns when the next frame may start (performance
+// counter ticks).
+std::uint64_t Present_Frame();
 // The window went fullscreen or back, or moved to another display: pacing is chosen again.
-void Present_DisplayChanged();
-
-// The timer's wait, which bench/bare_loop.cpp shares so that the floor waits as the game
-// does: sleep until shortly before `target` (performance-counter ticks), then spin.
-// Present_Start starts it; a program that presents by itself starts it with its
-// counter's frequency.
-void Present_StartSleep(std::uint64_t frequency);
-void Present_SleepUntil(std::uint64_t target);
-
+void Present_DisplayChanged(int hertz, bool fullscreen);
 // The window was shown, restored or focused: pacing that gave up on an unseen window's
 // vsync tries it again.
 void Present_WindowShown();

@@ -44,6 +44,7 @@ SDL_Texture* MakeTexture(SDL_Renderer* renderer, SDL_Surface* opaque)
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, opaque);
     if (texture != nullptr) {
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(texture, SdlKit_TextureScale());
     }
     return texture;
 }
@@ -99,6 +100,15 @@ void SdlImages_Recreate(SDL_Renderer* renderer)
         }
         // A texture that cannot be made again draws nothing rather than something stale.
         textures[i] = MakeTexture(renderer, pixels[i]);
+    }
+}
+
+void SdlImages_SetScale(SDL_ScaleMode mode)
+{
+    for (int i = 0; i < textureCount; ++i) {
+        if (textures[i] != nullptr) {
+            SDL_SetTextureScaleMode(textures[i], mode);
+        }
     }
 }
 

@@ -7,12 +7,18 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 
 SDL_Window* SdlKit_Window = nullptr;
 SDL_Renderer* SdlKit_Renderer = nullptr;
 bool SdlKit_Closed = false;
 
-void SdlKit_Release()
+namespace {
+
+bool sdlStarted = false;
+SDL_ScaleMode textureScale = SDL_ScaleModeNearest;
+
+void Release()
 {
     SdlText_Release();
     SdlImages_Release();
@@ -25,6 +31,73 @@ void SdlKit_Release()
     }
     SdlKit_Renderer = nullptr;
     SdlKit_Window = nullptr;
+}
+
+} // namespace
+
+bool SdlKit_Fail(const char* what)
+{
+    std::fprintf(stderr, "kelmo: %s: %s\n", what, SDL_GetError());
+    return false;
+}
+
+bool SdlKit_StartSdl()
+{
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        return SdlKit_Fail("no display");
+    }
+    sdlStarted = true;
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    return true;
+}
+
+bool SdlKit_StartRenderer(bool vsync, bool* vsyncAsked)
+{
+    *vsyncAsked = vsync;
+    SdlKit_Renderer = SDL_CreateRenderer(SdlKit_Window, -1,
+                                         SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+    if (SdlKit_Renderer == nullptr) {
+        *vsyncAsked = false;
+        SdlKit_Renderer = SDL_CreateRenderer(SdlKit_Window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (SdlKit_Renderer == nullptr) {
+        return SdlKit_Fail("cannot draw in the window");
+    }
+    // The game reads keys, not typed text.
+    SDL_StopTextInput();
+    textureScale = SDL_ScaleModeNearest;
+    if (!SdlText_Start(SdlKit_Renderer)) {
+        return SdlKit_Fail("no font");
+    }
+    SdlKit_GrowDrawQueue();
+    return true;
+}
+
+void SdlKit_RemakeTextures()
+{
+    SdlImages_Recreate(SdlKit_Renderer);
+    SdlText_Recreate(SdlKit_Renderer);
+}
+
+void SdlKit_SetTextureScale(SDL_ScaleMode mode)
+{
+    textureScale = mode;
+    SdlImages_SetScale(mode);
+    SdlText_SetScale(mode);
+}
+
+SDL_ScaleMode SdlKit_TextureScale()
+{
+    return textureScale;
+}
+
+void SdlKit_End()
+{
+    Release();
+    if (sdlStarted) {
+        SDL_Quit();
+    }
+    sdlStarted = false;
 }
 
 void SdlKit_GrowDrawQueue()

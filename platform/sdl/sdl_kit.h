@@ -1,5 +1,7 @@
-// What both SDL kits (the desktop window and the browser canvas) share: the window, its
-// renderer, whether it was closed, clearing it, seeding the random source, and letting go.
+// What both SDL kits (the desktop window and the browser canvas) share: starting SDL and
+// the renderer, the window and its renderer, whether it was closed, the textures' scaling,
+// clearing, seeding the random source, and letting go. Each kit keeps only what is truly its
+// own: its hints, its window, its frame loop and its events.
 #pragma once
 
 #include <SDL.h>
@@ -8,9 +10,32 @@ extern SDL_Window* SdlKit_Window;
 extern SDL_Renderer* SdlKit_Renderer;
 extern bool SdlKit_Closed;
 
-// Releases the text atlas, the images, the controller, the renderer and the window.
-// SDL itself stays up: the caller quits it if it started it.
-void SdlKit_Release();
+// Reports a start-up failure on stderr as "kelmo: WHAT: SDL's error". Always false, so a
+// start-up step can end with `return SdlKit_Fail(...)`.
+bool SdlKit_Fail(const char* what);
+
+// Starts SDL's video, and its controllers where it can (without them the keyboard still
+// works). The kit sets its hints before. False, reported, when there is no video.
+bool SdlKit_StartSdl();
+
+// Makes SdlKit_Renderer for SdlKit_Window: accelerated, waiting for the retrace when
+// `vsync` is asked, else SDL's software renderer; then the text atlas and the grown draw
+// queue. *vsyncAsked tells whether the renderer in use was asked for vsync (the software
+// fallback never is). False, reported, when nothing can draw or there is no font.
+bool SdlKit_StartRenderer(bool vsync, bool* vsyncAsked);
+
+// Makes every texture again from its kept pixels, after the renderer lost them (a Direct3D
+// device reset, a lost WebGL context).
+void SdlKit_RemakeTextures();
+
+// How every texture of the kit is sampled when drawn scaled: nearest (sharp pixels) or
+// linear (smooth). Textures made later take it too.
+void SdlKit_SetTextureScale(SDL_ScaleMode mode);
+SDL_ScaleMode SdlKit_TextureScale();
+
+// Releases the text atlas, the images, the controller, the renderer and the window, then
+// quits SDL if SdlKit_StartSdl started it. Safe after a failed or no start.
+void SdlKit_End();
 
 // Seeds the kit's random source from the date in milliseconds, so every start deals
 // differently (the time since start-up would be about the same at every start).

@@ -46,6 +46,7 @@ SDL_Texture* MakeAtlasTexture(SDL_Renderer* renderer, int color)
         // Every atlas pixel is either fully opaque or fully clear, so blending gives the
         // exact text colour with no fringe.
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture, SdlKit_TextureScale());
         SDL_SetTextureColorMod(texture, Kit_ColorRed(color), Kit_ColorGreen(color), Kit_ColorBlue(color));
     }
     return texture;
@@ -176,6 +177,15 @@ void SdlText_Recreate(SDL_Renderer* renderer)
         if (tint.texture != nullptr) {
             SDL_DestroyTexture(tint.texture);
             tint.texture = MakeAtlasTexture(renderer, tint.color);
+        }
+    }
+}
+
+void SdlText_SetScale(SDL_ScaleMode mode)
+{
+    for (Tint& tint : tints) {
+        if (tint.texture != nullptr) {
+            SDL_SetTextureScaleMode(tint.texture, mode);
         }
     }
 }

@@ -10,6 +10,8 @@ bool SdlText_Build(SDL_Renderer* renderer, const char* fontPath);
 bool SdlText_Start(SDL_Renderer* renderer);
 // Makes the atlas's textures again from its kept pixels, after the renderer lost them.
 void SdlText_Recreate(SDL_Renderer* renderer);
+// How the atlas is sampled when drawn scaled (sdl_kit.h: SdlKit_SetTextureScale).
+void SdlText_SetScale(SDL_ScaleMode mode);
 void SdlText_Release();
 
 // Cell size and line advance of the game's text.

@@ -13,15 +13,12 @@
 #include "platform/kit.h"
 #include "platform/web/page_size.h"
 #include "platform/web/pass_clock.h"
-#include "platform/sdl/sdl_images.h"
 #include "platform/sdl/sdl_input.h"
-#include "platform/sdl/sdl_text.h"
 #include "platform/sdl/sdl_kit.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <cstdio>
 
 // Whether the canvas has the keyboard in a visible tab of a focused browser window. The
 // page keeps the window's focus in Module.kelmoWindowFocused (it starts true: a headless
@@ -52,17 +49,11 @@ namespace {
 bool (*runPass)() = nullptr;
 void (*endProgram)() = nullptr;
 
-bool sdlStarted = false;
+bool started = false;
 bool gameFocused = false;
 PassClock passClock;
 // Game frames run since start-up, read by the page and its tests.
 unsigned framesRun = 0;
-
-bool Fail(const char* what)
-{
-    std::fprintf(stderr, "kelmo: %s: %s\n", what, SDL_GetError());
-    return false;
-}
 
 void HandleEvent(const SDL_Event& event)
 {
@@ -70,8 +61,7 @@ void HandleEvent(const SDL_Event& event)
         SdlKit_Closed = true;
     } else if (event.type == SDL_RENDER_DEVICE_RESET || event.type == SDL_RENDER_TARGETS_RESET) {
         // A lost WebGL context loses every texture, as a reset device does on the desktop.
-        SdlImages_Recreate(SdlKit_Renderer);
-        SdlText_Recreate(SdlKit_Renderer);
+        SdlKit_RemakeTextures();
     } else if (event.type != SDL_WINDOWEVENT) {
         // Focus comes from the page (Web_GameHasFocus), not from SDL's window events,
         // which know only the browser window and not the canvas.
@@ -89,33 +79,20 @@ bool StartCanvas()
     if (Web_WantsSoftwareRenderer()) {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        return Fail("cannot start SDL");
+    // Controllers come through the Gamepad API.
+    if (!SdlKit_StartSdl()) {
+        return false;
     }
-    sdlStarted = true;
-    // The Gamepad API; without it the keyboard still works.
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SdlKit_Window = SDL_CreateWindow("Kelmo", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, Kit_PictureWidth,
                                      Kit_PictureHeight, SDL_WINDOW_SHOWN);
     if (SdlKit_Window == nullptr) {
-        return Fail("cannot use the canvas");
+        return SdlKit_Fail("cannot use the canvas");
     }
-    // No vsync flag: the browser's frame callback paces, and SDL cannot set a swap
-    // interval before the main loop exists. WebGL when the browser has it, else SDL's
-    // software renderer (which the page can also ask for).
-    SdlKit_Renderer = SDL_CreateRenderer(SdlKit_Window, -1, SDL_RENDERER_ACCELERATED);
-    if (SdlKit_Renderer == nullptr) {
-        SdlKit_Renderer = SDL_CreateRenderer(SdlKit_Window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (SdlKit_Renderer == nullptr) {
-        return Fail("cannot draw on the canvas");
-    }
-    SDL_StopTextInput();
-    if (!SdlText_Start(SdlKit_Renderer)) {
-        return Fail("no font");
-    }
-    SdlKit_GrowDrawQueue();
-    return true;
+    // No vsync: the browser's frame callback paces, and SDL cannot set a swap interval
+    // before the main loop exists. WebGL when the browser has it, else SDL's software
+    // renderer (which the page can also ask for).
+    bool vsync = false;
+    return SdlKit_StartRenderer(false, &vsync);
 }
 
 void Present()
@@ -174,9 +151,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE unsigned kelmo_frames()
 
 int Kit_Start()
 {
-    if (sdlStarted) {
+    if (started) {
         return 0;
     }
+    started = true;
     SdlKit_Closed = false;
     gameFocused = false;
     PassClock_Stop(passClock);
@@ -190,11 +168,8 @@ int Kit_Start()
 
 void Kit_End()
 {
-    SdlKit_Release();
-    if (sdlStarted) {
-        SDL_Quit();
-    }
-    sdlStarted = false;
+    SdlKit_End();
+    started = false;
 }
 
 int Kit_Pump()

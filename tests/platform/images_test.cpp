@@ -2,7 +2,7 @@
 #include "kit_fixture.h"
 
 #include "platform/kit.h"
-#include "platform/desktop/desktop_kit.h"
+#include "platform/sdl/sdl_kit.h"
 
 #include <SDL_image.h>
 #include <filesystem>

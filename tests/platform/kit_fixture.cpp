@@ -1,7 +1,7 @@
 #include "kit_fixture.h"
 
 #include "platform/kit.h"
-#include "platform/desktop/desktop_kit.h"
+#include "platform/sdl/sdl_kit.h"
 #include "tests/support/sdl_alloc_counter.h"
 
 #include <filesystem>

@@ -3,7 +3,7 @@
 
 #include "platform/kit.h"
 #include "platform/sdl/sdl_text.h"
-#include "platform/desktop/desktop_kit.h"
+#include "platform/sdl/sdl_kit.h"
 
 #include <string>
 #ifndef _WIN32

@@ -3,7 +3,7 @@
 #include "kit_fixture.h"
 
 #include "platform/kit.h"
-#include "platform/desktop/desktop_kit.h"
+#include "platform/sdl/sdl_kit.h"
 #include "platform/desktop/picture_fit.h"
 
 #include <SDL_image.h>
@@ -97,7 +97,7 @@ TEST_F(PictureFitTest, RendererFollowsTheWindowAcrossOneX)
         EXPECT_FLOAT_EQ(sx, step.scale);
         EXPECT_FLOAT_EQ(sy, step.scale);
         EXPECT_EQ(SDL_RenderGetIntegerScale(SdlKit_Renderer) == SDL_TRUE, step.whole);
-        EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY), step.whole ? "nearest" : "linear");
+        EXPECT_EQ(SdlKit_TextureScale(), step.whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
         SDL_Rect viewport;
         SDL_RenderGetViewport(SdlKit_Renderer, &viewport);
         // The picture is all there: SDL keeps the viewport at the whole picture (give or
