@@ -10,14 +10,17 @@
 // and the game wait the same way. Vsync is off (as the game turns it off under
 // Xvfb) unless --vsync is given.
 //
-// The picture is drawn in 640 x 480 coordinates and scaled with SDL's logical size and
-// integer scale: a 192 x 336 frame image at (224, 80), N 16 x 16 tile copies from one tile
+// The picture is drawn in 640 x 480 coordinates and shown as the game shows it
+// (platform/desktop/picture_canvas.h: whole multiples, or drawn at the multiple above and
+// brought down to fill the window; KELMO_SCALE=whole as in the game): a 192 x 336 frame image at (224, 80), N 16 x 16 tile copies from one tile
 // strip (40 by default) inside the well, and N 8 x 16 glyph copies from a blended atlas (11
 // by default, "NEXT" and "SCORE 0" in the game). Every key press (not a repeat) toggles a
 // 64 x 64 square inside the well, so a latency probe watching the well sees it at once.
 // F11 and Alt+Enter toggle desktop fullscreen; Esc or closing the window ends the loop.
 #include "display/layout.h"
 #include "platform/desktop/pacing.h"
+#include "platform/desktop/picture_canvas.h"
+#include "platform/desktop/picture_fit.h"
 #include "platform/desktop/frame_wait.h"
 #include "platform/kit.h"
 
@@ -108,6 +111,19 @@ SDL_Texture* MakeTexture(SDL_Renderer* renderer, int w, int h, bool blended)
     return texture;
 }
 
+// The game's way of filling the window, for its size now.
+void Fit(SDL_Renderer* renderer, ScaleRule rule)
+{
+    int width = 0;
+    int height = 0;
+    if (!PictureCanvas_OutputSize(renderer, &width, &height) || width <= 0 || height <= 0) {
+        return;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    PictureCanvas_Apply(renderer, PictureFit_Plan(width, height, rule, info.max_texture_width, info.max_texture_height));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -133,8 +149,9 @@ int main(int argc, char** argv)
     }
     SDL_SetWindowMinimumSize(window, Kit_PictureWidth, Kit_PictureHeight);
     SDL_RenderSetVSync(renderer, options.vsync ? 1 : 0);
-    SDL_RenderSetLogicalSize(renderer, Kit_PictureWidth, Kit_PictureHeight);
-    SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+    ScaleRule rule = ScaleRule::Fill;
+    PictureFit_ParseRule(std::getenv("KELMO_SCALE"), &rule);
+    Fit(renderer, rule);
     SDL_StopTextInput();
 
     SDL_Texture* frame = MakeTexture(renderer, 192, 336, false);
@@ -158,6 +175,8 @@ int main(int argc, char** argv)
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_QUIT) {
                 running = false;
+            } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                Fit(renderer, rule);
             } else if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
                 const SDL_Keycode key = event.key.keysym.sym;
                 if (key == SDLK_ESCAPE) {
@@ -194,10 +213,14 @@ int main(int argc, char** argv)
             SDL_SetRenderDrawColor(renderer, 255, 200, 0, 255);
             SDL_RenderFillRect(renderer, &lit);
         }
+        PictureCanvas_BeforePresent(renderer);
         const Uint64 asked = SDL_GetPerformanceCounter();
         SDL_RenderPresent(renderer);
-        FrameWait_Until(Pacing_AfterPresent(pacing, asked, SDL_GetPerformanceCounter()));
+        const Uint64 wake = Pacing_AfterPresent(pacing, asked, SDL_GetPerformanceCounter());
+        PictureCanvas_AfterPresent(renderer);
+        FrameWait_Until(wake);
     }
+    PictureCanvas_Release();
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -2,6 +2,7 @@
 // fullscreen keys, the single-instance lock.
 #include "platform/desktop/frame_log.h"
 #include "platform/desktop/frame_wait.h"
+#include "platform/desktop/picture_canvas.h"
 #include "platform/desktop/picture_fit.h"
 #include "platform/desktop/present.h"
 #include "platform/desktop/single_instance.h"
@@ -9,6 +10,7 @@
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_kit.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +23,7 @@ constexpr int IdleWaitMs = 1000;
 bool started = false;
 bool focused = true;
 bool minimised = false;
+ScaleRule scaleRule = ScaleRule::Fill;
 
 bool ContainsNoCase(const char* text, const char* word)
 {
@@ -46,6 +49,51 @@ bool DriverShowsWindows()
     }
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     return asked != nullptr && ContainsNoCase(asked, driver);
+}
+
+// The picture's scaling for the window's drawable area as it is now. A canvas the renderer
+// cannot make (too little video memory) leaves the picture at whole multiples.
+bool FitPicture()
+{
+    int width = 0;
+    int height = 0;
+    if (!PictureCanvas_OutputSize(SdlKit_Renderer, &width, &height)) {
+        return false;
+    }
+    // A minimised window may report no size at all: keep what it had.
+    if (width <= 0 || height <= 0) {
+        return true;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(SdlKit_Renderer, &info);
+    FitPlan plan = PictureFit_Plan(width, height, scaleRule, info.max_texture_width, info.max_texture_height);
+    if (!PictureCanvas_Apply(SdlKit_Renderer, plan)) {
+        plan = PictureFit_Plan(width, height, ScaleRule::Whole, 0, 0);
+        if (!PictureCanvas_Apply(SdlKit_Renderer, plan)) {
+            return false;
+        }
+    }
+    SdlKit_SetTextureScale(plan.way == FitWay::Smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    return true;
+}
+
+// KELMO_SCALE comes from outside: an unknown value is named (cut short, unprintable bytes
+// shown as '?') and the picture fills the screen.
+void ReadScaleRule()
+{
+    const char* value = SDL_getenv("KELMO_SCALE");
+    if (PictureFit_ParseRule(value, &scaleRule)) {
+        return;
+    }
+    char shown[41];
+    size_t i = 0;
+    for (; value[i] != '\0' && i + 1 < sizeof shown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(value[i]);
+        shown[i] = c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
+    }
+    shown[i] = '\0';
+    std::fprintf(stderr, "kelmo: KELMO_SCALE=%s%s is neither 'fill' nor 'whole'; filling the screen\n", shown,
+                 value[i] != '\0' ? "..." : "");
 }
 
 int ReportedHertz()
@@ -121,7 +169,7 @@ void HandleWindowEvent(const SDL_WindowEvent& window)
         DisplayChanged();
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        PictureFit_Apply(SdlKit_Renderer);
+        FitPicture();
         break;
     default:
         break;
@@ -137,7 +185,11 @@ void HandleEvent(const SDL_Event& event)
     } else if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
         // The renderer lost its textures (a Direct3D device reset after a display-mode
         // change, a driver reset, the lock screen): make them again from the kept pixels.
+        if (event.type == SDL_RENDER_DEVICE_RESET) {
+            PictureCanvas_Lost();
+        }
         SdlKit_RemakeTextures();
+        FitPicture();
     } else if (event.type == SDL_KEYDOWN && IsFullscreenKey(event.key)) {
         ToggleFullscreen();
     } else {
@@ -180,13 +232,12 @@ bool StartWindow()
     if (!SdlKit_StartRenderer(true, &vsync)) {
         return false;
     }
-    if (!PictureFit_Start(SdlKit_Renderer)) {
-        return SdlKit_Fail("cannot scale the picture");
-    }
     SDL_ShowWindow(SdlKit_Window);
     // Once shown, where the window manager's frame is known.
     PictureFit_FitSmallScreen(SdlKit_Window, usable);
-    PictureFit_Apply(SdlKit_Renderer);
+    if (!FitPicture()) {
+        return SdlKit_Fail("cannot scale the picture");
+    }
     SDL_ShowCursor(SDL_ENABLE);
     FrameLog_Start();
     FrameWait_Start(SDL_GetPerformanceFrequency());
@@ -223,6 +274,7 @@ int Kit_Start()
     SdlKit_Closed = false;
     focused = true;
     minimised = false;
+    ReadScaleRule();
     started = true;
     if (!StartWindow()) {
         Kit_End();
@@ -236,6 +288,7 @@ void Kit_End()
 {
     FrameLog_Finish();
     Present_End();
+    PictureCanvas_Release();
     SdlKit_End();
     started = false;
     SingleInstance_Release();
@@ -267,7 +320,10 @@ int Kit_Present()
     if (SdlKit_Closed || SdlKit_Renderer == nullptr) {
         return -1;
     }
-    FrameWait_Until(Present_Frame());
+    PictureCanvas_BeforePresent(SdlKit_Renderer);
+    const std::uint64_t wake = Present_Frame();
+    PictureCanvas_AfterPresent(SdlKit_Renderer);
+    FrameWait_Until(wake);
     PollEvents();
     return SdlKit_Closed ? -1 : 0;
 }

@@ -1,9 +1,9 @@
 #include "platform/desktop/picture_fit.h"
 
 #include "platform/kit.h"
-#include "platform/sdl/sdl_kit.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -14,10 +14,69 @@ constexpr int TitleBarAllowance = 64;
 constexpr int FrameTries = 20;
 constexpr int FrameWaitMs = 10;
 
-enum class Fit { Unset, Whole, Smooth };
-Fit applied = Fit::Unset;
+// The largest 4:3 rectangle that fits, centred. Its size is rounded to the nearest pixel;
+// the side that limits it is filled exactly.
+SDL_Rect Largest(int width, int height)
+{
+    SDL_Rect shown{0, 0, width, height};
+    if (static_cast<long long>(width) * Kit_PictureHeight <= static_cast<long long>(height) * Kit_PictureWidth) {
+        shown.h = static_cast<int>((static_cast<long long>(width) * Kit_PictureHeight * 2 + Kit_PictureWidth) /
+                                   (2LL * Kit_PictureWidth));
+    } else {
+        shown.w = static_cast<int>((static_cast<long long>(height) * Kit_PictureWidth * 2 + Kit_PictureHeight) /
+                                   (2LL * Kit_PictureHeight));
+    }
+    shown.x = (width - shown.w) / 2;
+    shown.y = (height - shown.h) / 2;
+    return shown;
+}
+
+SDL_Rect Centred(int width, int height, int multiple)
+{
+    const int w = Kit_PictureWidth * multiple;
+    const int h = Kit_PictureHeight * multiple;
+    return SDL_Rect{(width - w) / 2, (height - h) / 2, w, h};
+}
 
 } // namespace
+
+bool PictureFit_ParseRule(const char* value, ScaleRule* rule)
+{
+    *rule = ScaleRule::Fill;
+    if (value == nullptr || std::strcmp(value, "fill") == 0) {
+        return true;
+    }
+    if (std::strcmp(value, "whole") == 0) {
+        *rule = ScaleRule::Whole;
+        return true;
+    }
+    return false;
+}
+
+FitPlan PictureFit_Plan(int outputWidth, int outputHeight, ScaleRule rule, int maxTextureWidth, int maxTextureHeight)
+{
+    if (outputWidth <= 0 || outputHeight <= 0) {
+        return FitPlan{FitWay::Whole, 1, Centred(Kit_PictureWidth, Kit_PictureHeight, 1)};
+    }
+    if (PictureFit_BelowOne(outputWidth, outputHeight)) {
+        return FitPlan{FitWay::Smooth, 1, Largest(outputWidth, outputHeight)};
+    }
+    const int across = outputWidth / Kit_PictureWidth;
+    const int down = outputHeight / Kit_PictureHeight;
+    const int whole = std::min(across, down);
+    const SDL_Rect shown = Largest(outputWidth, outputHeight);
+    if (rule == ScaleRule::Whole || shown.w == Kit_PictureWidth * whole) {
+        return FitPlan{FitWay::Whole, whole, Centred(outputWidth, outputHeight, whole)};
+    }
+    int multiple = whole + 1;
+    if (maxTextureWidth > 0) {
+        multiple = std::min(multiple, maxTextureWidth / Kit_PictureWidth);
+    }
+    if (maxTextureHeight > 0) {
+        multiple = std::min(multiple, maxTextureHeight / Kit_PictureHeight);
+    }
+    return FitPlan{FitWay::Sharp, std::max(multiple, 1), shown};
+}
 
 int PictureFit_StartScale(int usableWidth, int usableHeight)
 {
@@ -78,36 +137,4 @@ void PictureFit_FitSmallScreen(SDL_Window* window, const SDL_Rect& usable)
     SDL_SetWindowSize(window, size.width, size.height);
     SDL_SetWindowPosition(window, usable.x + left, usable.y + top);
     SDL_MaximizeWindow(window);
-}
-
-void PictureFit_Apply(SDL_Renderer* renderer)
-{
-    int width = 0;
-    int height = 0;
-    if (renderer == nullptr || SDL_GetRendererOutputSize(renderer, &width, &height) != 0) {
-        return;
-    }
-    // A minimised window may report no size at all: keep what it had.
-    if (width <= 0 || height <= 0) {
-        return;
-    }
-    const Fit wanted = PictureFit_BelowOne(width, height) ? Fit::Smooth : Fit::Whole;
-    if (wanted == applied) {
-        return;
-    }
-    // SDL's whole-multiple scale never goes below 1x: it would crop the picture.
-    SDL_RenderSetIntegerScale(renderer, wanted == Fit::Whole ? SDL_TRUE : SDL_FALSE);
-    SdlKit_SetTextureScale(wanted == Fit::Whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    applied = wanted;
-}
-
-bool PictureFit_Start(SDL_Renderer* renderer)
-{
-    // The game draws in its own 640 x 480; SDL scales every draw by the largest whole
-    // multiple that fits the renderer's output (real pixels, so high-DPI comes out sharp)
-    // and centres it on black. Scaling the draws costs far less than drawing into a
-    // 640 x 480 canvas and copying that to the window every frame.
-    applied = Fit::Unset;
-    return SDL_RenderSetLogicalSize(renderer, Kit_PictureWidth, Kit_PictureHeight) == 0
-        && SDL_RenderSetIntegerScale(renderer, SDL_TRUE) == 0;
 }

@@ -1,7 +1,16 @@
-// How the desktop window fits the game's 640 x 480 picture when the window, or the screen,
-// is smaller than the picture. At 1x and above the picture is shown at whole multiples with
-// sharp pixels; below, the whole picture is scaled down to fit, centred, and smoothed, so
-// that one-pixel strokes of the text do not drop out between rows.
+// How the desktop window shows the game's 640 x 480 picture: the window's opening and
+// smallest size, and, for any size of the window's drawable area, how the picture is scaled
+// into it. Decisions only: picture_canvas.h carries a plan out on a renderer.
+//
+// The picture always fills the largest 4:3 rectangle that fits, centred on black:
+// - at a whole multiple (2x in 1280 x 960), SDL scales every draw by that multiple with
+//   sharp pixels ("whole");
+// - between whole multiples (1366 x 768), the picture is drawn sharp at the whole multiple
+//   just above and brought down to the room with linear filtering ("sharp"): every game
+//   pixel comes out the same size, and an edge blurs over one real pixel at most;
+// - below 1x (a handheld's 480 x 320), every draw is scaled down with smooth filtering, so
+//   that thin strokes of the text do not drop out between rows ("smooth").
+// KELMO_SCALE=whole keeps to whole multiples above 1x, centred on black bars.
 #pragma once
 
 #include <SDL.h>
@@ -10,6 +19,25 @@ struct PictureSize {
     int width;
     int height;
 };
+
+// KELMO_SCALE: fill the room (the default), or whole multiples only.
+enum class ScaleRule { Fill, Whole };
+
+// The rule a KELMO_SCALE value names ("fill" or "whole"; unset means fill). False for any
+// other value: the caller says so and fills.
+bool PictureFit_ParseRule(const char* value, ScaleRule* rule);
+
+enum class FitWay { Whole, Sharp, Smooth };
+
+struct FitPlan {
+    FitWay way;
+    int multiple;  // Whole, Sharp: the whole multiple the picture is drawn at
+    SDL_Rect shown; // where the picture lands in the drawable area, in real pixels
+};
+
+// The plan for a drawable area of that many real pixels. A renderer whose textures can be
+// no larger than maxTexture (0: no limit) draws Sharp at a lower multiple, never below 1.
+FitPlan PictureFit_Plan(int outputWidth, int outputHeight, ScaleRule rule, int maxTextureWidth, int maxTextureHeight);
 
 // The whole multiple of the picture the window opens at on a display whose usable area
 // (less task bars) is that large, with room left for the title bar; never below 1.
@@ -27,10 +55,3 @@ PictureSize PictureFit_OpeningSize(int usableWidth, int usableHeight);
 // what the usable area leaves once the window manager's frame is known, and puts the
 // window inside that area. Nothing on larger screens.
 void PictureFit_FitSmallScreen(SDL_Window* window, const SDL_Rect& usable);
-
-// Sets the renderer's scaling for its output size as it is now: whole multiples with sharp
-// pixels, or below 1x a smooth fit (the kit's textures sampled linearly).
-void PictureFit_Apply(SDL_Renderer* renderer);
-// Sets a new renderer to draw the picture at whole multiples; the next apply sets the
-// scaling for the output's size whatever it was. False when the renderer cannot scale.
-bool PictureFit_Start(SDL_Renderer* renderer);

@@ -61,25 +61,83 @@ TEST(PictureFit, SmallScreensGetTheWholePictureScaledDown)
     EXPECT_TRUE(PictureFit_BelowOne(640, 479));
 }
 
-using PictureFitTest = KitTest;
-
-// The renderer follows the window across 1x: whole multiples and sharp pixels at 1x and
-// above, a smooth fit below, the whole picture centred either way.
-TEST_F(PictureFitTest, RendererFollowsTheWindowAcrossOneX)
+// Each row: a drawable area, the rule, and the plan: the way, the multiple the picture is
+// drawn at, and the rectangle it lands in.
+TEST(PictureFit, PlansFillTheLargestFourByThreeCrisply)
 {
     const struct {
         int width;
         int height;
-        float scale;
-        bool whole;
-        SDL_Rect viewport; // in the picture's own units
+        ScaleRule rule;
+        FitWay way;
+        int multiple;
+        SDL_Rect shown;
+    } cases[] = {
+        {1366, 768, ScaleRule::Fill, FitWay::Sharp, 2, {171, 0, 1024, 768}},  // budget laptops
+        {1280, 800, ScaleRule::Fill, FitWay::Sharp, 2, {106, 0, 1067, 800}},  // Steam Deck
+        {1280, 720, ScaleRule::Fill, FitWay::Sharp, 2, {160, 0, 960, 720}},
+        {1920, 1080, ScaleRule::Fill, FitWay::Sharp, 3, {240, 0, 1440, 1080}},
+        {1000, 1000, ScaleRule::Fill, FitWay::Sharp, 2, {0, 125, 1000, 750}}, // limited by the width
+        {2560, 1440, ScaleRule::Fill, FitWay::Whole, 3, {320, 0, 1920, 1440}}, // an exact multiple
+        {1280, 960, ScaleRule::Fill, FitWay::Whole, 2, {0, 0, 1280, 960}},
+        {640, 480, ScaleRule::Fill, FitWay::Whole, 1, {0, 0, 640, 480}},
+        {1300, 960, ScaleRule::Fill, FitWay::Whole, 2, {10, 0, 1280, 960}},    // the height limits, exactly 2x
+        {1366, 768, ScaleRule::Whole, FitWay::Whole, 1, {363, 144, 640, 480}},
+        {1920, 1080, ScaleRule::Whole, FitWay::Whole, 2, {320, 60, 1280, 960}},
+        {480, 320, ScaleRule::Fill, FitWay::Smooth, 1, {26, 0, 427, 320}},    // below 1x either way
+        {480, 320, ScaleRule::Whole, FitWay::Smooth, 1, {26, 0, 427, 320}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << (c.rule == ScaleRule::Whole ? " whole" : " fill"));
+        const FitPlan plan = PictureFit_Plan(c.width, c.height, c.rule, 0, 0);
+        EXPECT_EQ(plan.way, c.way);
+        EXPECT_EQ(plan.multiple, c.multiple);
+        EXPECT_EQ(plan.shown.x, c.shown.x);
+        EXPECT_EQ(plan.shown.y, c.shown.y);
+        EXPECT_EQ(plan.shown.w, c.shown.w);
+        EXPECT_EQ(plan.shown.h, c.shown.h);
+    }
+    // A renderer whose textures are small draws at the largest multiple they hold.
+    EXPECT_EQ(PictureFit_Plan(1920, 1080, ScaleRule::Fill, 1024, 1024).multiple, 1);
+    EXPECT_EQ(PictureFit_Plan(3840, 2000, ScaleRule::Fill, 8192, 8192).multiple, 5);
+}
+
+TEST(PictureFit, ScaleRuleFromTheEnvironment)
+{
+    ScaleRule rule = ScaleRule::Whole;
+    EXPECT_TRUE(PictureFit_ParseRule(nullptr, &rule));
+    EXPECT_EQ(rule, ScaleRule::Fill);
+    EXPECT_TRUE(PictureFit_ParseRule("whole", &rule));
+    EXPECT_EQ(rule, ScaleRule::Whole);
+    EXPECT_TRUE(PictureFit_ParseRule("fill", &rule));
+    EXPECT_EQ(rule, ScaleRule::Fill);
+    for (const char* bad : {"", "Whole", "whole ", "2", "sharp"}) {
+        EXPECT_FALSE(PictureFit_ParseRule(bad, &rule)) << bad;
+        EXPECT_EQ(rule, ScaleRule::Fill) << bad;
+    }
+}
+
+using PictureFitTest = KitTest;
+
+// The renderer follows the window across 1x and between whole multiples: SDL's whole
+// multiples at exact multiples, a canvas at the multiple above in between, a smooth fit
+// below 1x; the whole picture in view either way.
+TEST_F(PictureFitTest, RendererFollowsTheWindow)
+{
+    const struct {
+        int width;
+        int height;
+        FitWay way;
+        float scale; // SDL's scale of the draws
     } steps[] = {
-        {640, 480, 1.0f, true, {0, 0, 640, 480}},
-        {480, 320, 320.0f / 480.0f, false, {0, 0, 640, 480}},
-        {320, 240, 0.5f, false, {0, 0, 640, 480}},
-        {1280, 960, 2.0f, true, {0, 0, 640, 480}},
-        {600, 600, 600.0f / 640.0f, false, {0, 0, 640, 480}},
-        {1300, 1000, 2.0f, true, {0, 0, 640, 480}},
+        {640, 480, FitWay::Whole, 1.0f},
+        {480, 320, FitWay::Smooth, 320.0f / 480.0f},
+        {320, 240, FitWay::Smooth, 0.5f},
+        {1280, 960, FitWay::Whole, 2.0f},
+        {600, 600, FitWay::Smooth, 600.0f / 640.0f},
+        {1300, 1000, FitWay::Sharp, 3.0f},
+        {800, 600, FitWay::Sharp, 2.0f},
+        {640, 480, FitWay::Whole, 1.0f},
     };
     // As on a screen of 320 x 240.
     SDL_SetWindowMinimumSize(SdlKit_Window, 320, 240);
@@ -90,21 +148,75 @@ TEST_F(PictureFitTest, RendererFollowsTheWindowAcrossOneX)
         int width = 0;
         int height = 0;
         ASSERT_EQ(SDL_GetRendererOutputSize(SdlKit_Renderer, &width, &height), 0);
-        ASSERT_EQ(width, step.width) << "the dummy driver resized";
         float sx = 0;
         float sy = 0;
         SDL_RenderGetScale(SdlKit_Renderer, &sx, &sy);
         EXPECT_FLOAT_EQ(sx, step.scale);
         EXPECT_FLOAT_EQ(sy, step.scale);
-        EXPECT_EQ(SDL_RenderGetIntegerScale(SdlKit_Renderer) == SDL_TRUE, step.whole);
-        EXPECT_EQ(SdlKit_TextureScale(), step.whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-        SDL_Rect viewport;
-        SDL_RenderGetViewport(SdlKit_Renderer, &viewport);
-        // The picture is all there: SDL keeps the viewport at the whole picture (give or
-        // take its rounding of a fractional scale), never cutting it to what fits at 1x.
-        EXPECT_NEAR(viewport.w, step.viewport.w, 2);
-        EXPECT_NEAR(viewport.h, step.viewport.h, 2);
+        if (step.way == FitWay::Sharp) {
+            // The draws go to the canvas, at its whole multiple.
+            SDL_Texture* canvas = SDL_GetRenderTarget(SdlKit_Renderer);
+            ASSERT_NE(canvas, nullptr);
+            int w = 0;
+            int h = 0;
+            SDL_QueryTexture(canvas, nullptr, nullptr, &w, &h);
+            EXPECT_EQ(w, static_cast<int>(640 * step.scale));
+            EXPECT_EQ(h, static_cast<int>(480 * step.scale));
+            // The present shows it in the window, and turns the draws back to it.
+            ASSERT_EQ(Kit_Present(), 0);
+            EXPECT_EQ(SDL_GetRenderTarget(SdlKit_Renderer), canvas);
+            SDL_RenderGetScale(SdlKit_Renderer, &sx, &sy);
+            EXPECT_FLOAT_EQ(sx, step.scale);
+        } else {
+            ASSERT_EQ(width, step.width) << "the dummy driver resized";
+            EXPECT_EQ(SDL_GetRenderTarget(SdlKit_Renderer), nullptr);
+            EXPECT_EQ(SDL_RenderGetIntegerScale(SdlKit_Renderer) == SDL_TRUE, step.way == FitWay::Whole);
+            SDL_Rect viewport;
+            SDL_RenderGetViewport(SdlKit_Renderer, &viewport);
+            // The picture is all there: SDL keeps the viewport at the whole picture (give or
+            // take its rounding of a fractional scale), never cutting it to what fits at 1x.
+            EXPECT_NEAR(viewport.w, 640, 2);
+            EXPECT_NEAR(viewport.h, 480, 2);
+        }
+        EXPECT_EQ(SdlKit_TextureScale(), step.way == FitWay::Smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     }
+}
+
+// Between whole multiples the window shows the canvas, filling the largest 4:3 rectangle,
+// black around it; a frame drawn on the canvas reaches the window at the present.
+TEST_F(PictureFitTest, CanvasReachesTheWindowFillingItsRoom)
+{
+    SDL_SetWindowSize(SdlKit_Window, 1000, 1000);
+    ASSERT_EQ(Kit_Pump(), 0);
+    ASSERT_NE(SDL_GetRenderTarget(SdlKit_Renderer), nullptr);
+    ASSERT_EQ(Kit_Clear(), 0);
+    SDL_SetRenderDrawColor(SdlKit_Renderer, 255, 255, 255, 255);
+    const SDL_Rect all{0, 0, 640, 480};
+    SDL_RenderFillRect(SdlKit_Renderer, &all);
+    ASSERT_EQ(Kit_Present(), 0);
+    // The present turned the draws back to the canvas; the window's own pixels are read
+    // from the window.
+    SDL_Texture* canvas = SDL_GetRenderTarget(SdlKit_Renderer);
+    ASSERT_NE(canvas, nullptr);
+    SDL_SetRenderTarget(SdlKit_Renderer, nullptr);
+    // SDL's software renderer keeps the last present's pixels in the window surface.
+    SDL_Surface* surface = SDL_GetWindowSurface(SdlKit_Window);
+    ASSERT_NE(surface, nullptr);
+    auto at = [&](int x, int y) {
+        Uint32 pixel = 0;
+        SDL_memcpy(&pixel, static_cast<Uint8*>(surface->pixels) + y * surface->pitch + x * 4, 4);
+        Uint8 r = 0;
+        Uint8 g = 0;
+        Uint8 b = 0;
+        SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+        return r << 16 | g << 8 | b;
+    };
+    EXPECT_EQ(at(500, 124), 0x000000);  // above the picture
+    EXPECT_EQ(at(500, 125), 0xffffff);  // its first row
+    EXPECT_EQ(at(0, 500), 0xffffff);    // its left edge, at the window's
+    EXPECT_EQ(at(999, 874), 0xffffff);  // its last row and column
+    EXPECT_EQ(at(500, 875), 0x000000);  // below it
+    SDL_SetRenderTarget(SdlKit_Renderer, canvas);
 }
 
 using WindowKeysTest = KitTest;
