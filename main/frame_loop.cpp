@@ -1,5 +1,7 @@
 #include "main/frame_loop.h"
 
+#include "display/layout.h"
+#include "main/scene_state.h"
 #include "main/scenes.h"
 #include "model/blocks_game.h"
 #include "platform/kit.h"
@@ -36,6 +38,17 @@ bool Kelmo_Pass()
 const BlocksGame& Kelmo_Record()
 {
     return Game;
+}
+
+KelmoView Kelmo_View()
+{
+    // While a block falls, play needs only the well, the preview and the score; once the game
+    // is over, also the banner and the label at the left edge. The title, the result and the
+    // debug texts use the whole picture.
+    LayoutRect area{0, 0, Kit_PictureWidth, Kit_PictureHeight};
+    if (Scene == Scene_Game && !DebugMode)
+        area = Flag_GameOverShown ? Layout_GameOverArea : Layout_PlayArea;
+    return KelmoView{Scene, area.x, area.y, area.width, area.height};
 }
 
 void Kelmo_End()

@@ -14,6 +14,19 @@ bool Kelmo_Pass();
 // Releases the kit.
 void Kelmo_End();
 
+// What of the picture the player needs in view after the last frame: the scene (0 title,
+// 1 game, 2 result) and a rectangle of the picture, in its own 640 x 480 coordinates. A kit
+// with little room (a phone's page) may show just that part, larger; the whole picture
+// stays drawn.
+struct KelmoView {
+    int scene;
+    int x;
+    int y;
+    int width;
+    int height;
+};
+KelmoView Kelmo_View();
+
 // The whole program on a platform that loops itself. Returns the exit code: -1 when the
 // kit cannot start, otherwise 0.
 int Kelmo_Main();
