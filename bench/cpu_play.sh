@@ -1,9 +1,13 @@
 #!/bin/bash
 # CPU of the game while playing, in a 1280x960 window and in fullscreen, beside a bare SDL2
-# loop that draws a picture like the game's scaled with SDL's logical size, in one run
-# under a private 1920x1080 Xvfb with openbox as the window manager. A benchmark: it
-# prints figures and asserts nothing.
-# Usage: bench/cpu_play.sh [BUILD_DIR [SECONDS [TILES [GLYPHS]]]]
+# loop that draws a picture like the game's and shows it as the game does (filling the
+# window crisply, platform/desktop/picture_canvas.h), in one run under a private Xvfb with
+# openbox as the window manager. A benchmark: it prints figures and asserts nothing.
+# Usage: [SCREEN=WxH] [RENDERER=opengl|software] [MODES="1x window fullscreen"] \
+#        bench/cpu_play.sh [BUILD_DIR [SECONDS [TILES [GLYPHS]]]]
+#   SCREEN     the Xvfb screen (default 1920x1080); fullscreen fills it
+#   RENDERER   SDL's render driver for both programs (default: SDL's choice, opengl here)
+#   MODES      the phases to run, of 1x, window and fullscreen
 #   BUILD_DIR  a build folder of this tree (default build-bench); the script installs
 #              what is missing, switches KELMO_BENCH on there and builds the programs
 #   SECONDS    measured per phase (default 15)
@@ -21,6 +25,9 @@ build=$(realpath -m "${1:-$top/build-bench}")
 seconds=${2:-15}
 tiles=${3:-40}
 glyphs=${4:-11}
+screen=${SCREEN:-1920x1080}
+renderer=${RENDERER:-}
+modes=${MODES:-1x window fullscreen}
 # shellcheck source=bench_lib.sh
 . "$here/bench_lib.sh"
 bench_build "$build" kelmo kelmo_bare_loop
@@ -38,10 +45,12 @@ client_size() { xwininfo -id "$1" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h
 phase() {
     local name=$1 mode=$3 hz size before after xvfb_before xvfb_after from to i
     kelmo=$2
+    local driver=()
+    [ -n "$renderer" ] && driver=(SDL_RENDER_DRIVER="$renderer")
     if [ "$name" = game ]; then
-        start_game "$(dirname "$kelmo")"
+        start_game "$(dirname "$kelmo")" "${driver[@]}"
     else
-        start_game "$(dirname "$kelmo")" KELMO_BARE_TILES="$tiles" KELMO_BARE_GLYPHS="$glyphs"
+        start_game "$(dirname "$kelmo")" "${driver[@]}" KELMO_BARE_TILES="$tiles" KELMO_BARE_GLYPHS="$glyphs"
     fi
     find_window "$game_pid" any
     xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
@@ -83,16 +92,16 @@ phase() {
         >>"$work/cpu.txt"
 }
 
-start_xvfb 1920x1080x24
+start_xvfb "${screen}x24"
 start_wm
 : >"$work/cpu.txt"
-for mode in 1x window fullscreen; do
+for mode in $modes; do
     phase bare "$bare" "$mode"
     phase game "$game" "$mode"
 done
 
-echo "CPU while playing under Xvfb 1920x1080 with openbox, $seconds s a phase"
-echo "  (bare loop: $tiles tiles and $glyphs glyphs a frame, SDL logical size with integer scale)"
+echo "CPU while playing under Xvfb $screen with openbox, renderer ${renderer:-as SDL picks}, $seconds s a phase"
+echo "  (bare loop: $tiles tiles and $glyphs glyphs a frame, shown as the game shows its picture)"
 printf '  %-11s %-10s %10s %10s %10s\n' "" "program" "window" "CPU" "Xvfb CPU"
 while read -r name mode size cpu xvfb; do
     printf '  %-11s %-10s %10s %8s %% %8s %%\n' "$mode" "$name" "$size" "$cpu" "$xvfb"
