@@ -1,6 +1,9 @@
 #include "main/frame_loop.h"
 
+#include "main/rules_version.h"
+#include "main/scene_state.h"
 #include "main/scenes.h"
+#include "main/state_hash.h"
 #include "model/blocks_game.h"
 #include "platform/kit.h"
 
@@ -36,6 +39,31 @@ bool Kelmo_Pass()
 const BlocksGame& Kelmo_Record()
 {
     return Game;
+}
+
+int Kelmo_RulesVersion()
+{
+    return Rules_Version;
+}
+
+void Kelmo_Frame()
+{
+    Game_FrameBody(Game);
+}
+
+int Kelmo_Score()
+{
+    return Scene == Scene_Result ? FinalScore : Game.Score;
+}
+
+std::uint64_t Kelmo_StateHash()
+{
+    return StateHash_Compute(Game);
+}
+
+void Kelmo_Restart()
+{
+    Game_Restart(Game);
 }
 
 void Kelmo_End()
