@@ -69,8 +69,11 @@ bool ReplayLink_Read(const char* link, std::size_t length, std::vector<std::uint
         bytes.clear();
         return false;
     };
-    if (count % 4 == 1)
-        return notBase64(count - 1);
+    // No whole number of bytes comes out: the link was cut.
+    if (count % 4 == 1) {
+        ReplayError_Set(error, "link: cut short after character %s", ReplayError_Count(length).text);
+        return false;
+    }
     bytes.reserve(count * 3 / 4);
     std::uint32_t group = 0;
     int bits = 0;

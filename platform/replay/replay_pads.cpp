@@ -86,6 +86,11 @@ bool DecodeChange(PadReader& reader)
     // Frames are counted from 1 in what a person reads.
     const std::uint64_t after = static_cast<std::uint64_t>(coding.lastChange + 1);
     const int length = static_cast<int>(RangeCoder_DecodeTree(coder, models.gapLength[coding.context], 5));
+    if (length >= ReplayPads_GapBits && coding.lastChange < 0) {
+        reader.failed = true;
+        ReplayError_Set(reader.error, "pad data is corrupt: it starts with a gap of over 4 million frames");
+        return false;
+    }
     if (length >= ReplayPads_GapBits)
         return Fail(reader, "pad data is corrupt: a gap of over 4 million frames after frame %s", after);
     const int high = length < HighBits ? length : HighBits;
