@@ -10,6 +10,7 @@
 //                                  final hash against its header
 //   kelmo-replay --link FILE.kelr [--base URL]
 //                                  the replay as a link to the page
+// Wherever a replay file goes, a link to one (anything with "#r=" in it) goes too.
 //   kelmo-replay --layout          where the game screen's parts lie in the picture
 //
 // Exit codes: 0 done; 1 the output could not be written; 2 bad arguments or bad input (a
@@ -41,9 +42,9 @@ int Usage(const char* message)
     std::fprintf(stderr,
         "kelmo-replay: %s\n"
         "usage: kelmo-replay [--seed N] [--missing NAME]... [--write FILE.kelr [--played-at SECONDS]] < pads\n"
-        "       kelmo-replay FILE.kelr\n"
-        "       kelmo-replay --verify FILE.kelr\n"
-        "       kelmo-replay --link FILE.kelr [--base URL]\n"
+        "       kelmo-replay FILE.kelr|LINK\n"
+        "       kelmo-replay --verify FILE.kelr|LINK\n"
+        "       kelmo-replay --link FILE.kelr|LINK [--base URL]\n"
         "       kelmo-replay --layout\n",
         message);
     return 2;
@@ -298,10 +299,17 @@ int Verify(const char* path, const ReplayHeader& header, std::uint32_t frames, c
 int RunReplay(ReplayMode mode, const char* path, const char* base)
 {
     std::vector<std::uint8_t> bytes;
-    if (!LoadFile(path, bytes))
-        return 2;
-    Replay replay;
     ReplayError error;
+    if (std::strstr(path, "#r=") != nullptr) {
+        if (!ReplayLink_Read(path, std::strlen(path), bytes, error)) {
+            std::fprintf(stderr, "kelmo-replay: %s\n", error.text);
+            return 2;
+        }
+        path = "link";
+    } else if (!LoadFile(path, bytes)) {
+        return 2;
+    }
+    Replay replay;
     if (!ReplayFile_Read(bytes.data(), bytes.size(), static_cast<std::uint32_t>(Kelmo_RulesVersion()), replay,
                          error)) {
         std::fprintf(stderr, "kelmo-replay: %s: %s\n", path, error.text);
