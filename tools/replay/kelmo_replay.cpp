@@ -282,6 +282,11 @@ int Verify(const char* path, const ReplayHeader& header, std::uint32_t frames, c
                      "(it ends at %d)\n", path, ReplayError_Count(trail.firstPast).text, header.score, score);
         return 3;
     }
+    if (score != header.score && trail.lastChange == 0) {
+        std::fprintf(stderr, "kelmo-replay: %s: the score ends at %d and never changed; the header says %d\n", path,
+                     score, header.score);
+        return 3;
+    }
     if (score != header.score) {
         std::fprintf(stderr, "kelmo-replay: %s: the score ends at %d, set at frame %s; the header says %d\n", path,
                      score, ReplayError_Count(trail.lastChange).text, header.score);
