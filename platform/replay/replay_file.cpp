@@ -5,6 +5,8 @@
 const char* const ReplayFile_ImageNames[ReplayFile_ImageCount] = {
     "Result.bmp", "tetblock.bmp", "FieldFrame.png", "gameover.png", "tetblockover.bmp"};
 
+static_assert(ReplayFile_FrameCap < ReplayPads_MaxFrames, "the pad data holds every frame a file may have");
+
 namespace {
 
 const std::uint8_t Magic[4] = {'K', 'E', 'L', 'R'};

@@ -121,7 +121,7 @@ bool DecodeChange(PadReader& reader)
         for (int i = 0; i < 16; ++i)
             changed |= RangeCoder_DecodeBit(coder, models.several[i]) << i;
         if (BitCount(changed) < 2)
-            return Fail(reader, "pad data is corrupt: a change of several keys that is not at frame %s",
+            return Fail(reader, "pad data is corrupt: a change of several keys that changes fewer at frame %s",
                         static_cast<std::uint64_t>(frame + 1));
     }
     if (coder.next > coder.size)
@@ -144,6 +144,8 @@ void ReplayPads_StartWriting(PadWriter& writer)
 
 void ReplayPads_Write(PadWriter& writer, int pad)
 {
+    if (writer.coding.frames == ReplayPads_MaxFrames)
+        return;
     pad &= ReplayPads_Mask;
     if (pad != writer.coding.pad)
         EncodeChange(writer, pad);

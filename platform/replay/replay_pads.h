@@ -18,6 +18,8 @@
 constexpr int ReplayPads_Mask = 0xFFFF;
 // Frames between two changes are coded as a number of up to this many bits.
 constexpr int ReplayPads_GapBits = 22;
+// The most frames pad data can hold; a writer codes none past it, only counts them.
+constexpr std::uint32_t ReplayPads_MaxFrames = (1u << ReplayPads_GapBits) - 2;
 
 // What the coder has learnt so far; the encoder and the decoder learn alike.
 struct PadModels {
@@ -56,7 +58,8 @@ struct PadReader {
 };
 
 void ReplayPads_StartWriting(PadWriter& writer);
-// The next frame's pad state; only its low 16 bits are kept.
+// The next frame's pad state; only its low 16 bits are kept. Past ReplayPads_MaxFrames the
+// frame count stops there and nothing more is coded (a file of that many is refused anyway).
 void ReplayPads_Write(PadWriter& writer, int pad);
 // Ends the data after the frames written so far.
 void ReplayPads_FinishWriting(PadWriter& writer);

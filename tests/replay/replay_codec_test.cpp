@@ -215,6 +215,15 @@ TEST(ReplayCodec, WritingRefusesWhatCouldNotBeRead)
     EXPECT_FALSE(ReplayFile_Write(SomeHeader(), writer, bytes, error));
     EXPECT_STREQ(error.text, "the replay would be over 1 MiB");
     EXPECT_TRUE(bytes.empty());
+    // Past the frame cap, and past what the pad data can hold at all.
+    for (std::uint32_t frames : {ReplayFile_FrameCap + 1, ReplayPads_MaxFrames + 100}) {
+        ReplayPads_StartWriting(writer);
+        for (std::uint32_t i = 0; i < frames; ++i)
+            ReplayPads_Write(writer, i == 1 ? 1 : 0);
+        ReplayPads_FinishWriting(writer);
+        EXPECT_FALSE(ReplayFile_Write(SomeHeader(), writer, bytes, error));
+        EXPECT_EQ(std::string(error.text).substr(0, 20), frames == ReplayFile_FrameCap + 1 ? "2,160,001 frames is " : "4,194,302 frames is ");
+    }
 }
 
 TEST(ReplayCodec, BadFilesAreRefusedWithTheirLine)
