@@ -1,8 +1,10 @@
 #include "main/frame_loop.h"
 
 #include "display/layout.h"
+#include "main/rules_version.h"
 #include "main/scene_state.h"
 #include "main/scenes.h"
+#include "main/state_hash.h"
 #include "model/blocks_game.h"
 #include "platform/kit.h"
 
@@ -49,6 +51,31 @@ KelmoView Kelmo_View()
     if (Scene == Scene_Game && !DebugMode)
         area = Flag_GameOverShown ? Layout_GameOverArea : Layout_PlayArea;
     return KelmoView{Scene, area.x, area.y, area.width, area.height};
+}
+
+int Kelmo_RulesVersion()
+{
+    return Rules_Version;
+}
+
+void Kelmo_Frame()
+{
+    Game_FrameBody(Game);
+}
+
+int Kelmo_Score()
+{
+    return Scene == Scene_Result ? FinalScore : Game.Score;
+}
+
+std::uint64_t Kelmo_StateHash()
+{
+    return StateHash_Compute(Game);
+}
+
+void Kelmo_Restart()
+{
+    Game_Restart(Game);
 }
 
 void Kelmo_End()

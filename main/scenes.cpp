@@ -79,17 +79,37 @@ void ResultScene()
     Kit_DrawFormat(Layout_ResultScore.x, Layout_ResultScore.y, Color_White, "%d", FinalScore);
 }
 
+void SetColors()
+{
+    Color_White = Kit_Color(255, 255, 255);
+    Color_Title = Kit_Color(255, 200, 0);
+}
+
 } // namespace
 
 void Game_StartUp(BlocksGame& game)
 {
-    Color_White = Kit_Color(255, 255, 255);
-    Color_Title = Kit_Color(255, 200, 0);
+    SetColors();
     Images_LoadResult();
     BlocksGame_Create(game);
     Images_LoadRecordImages(game);
     // Settled once, where the loads happen: nothing clears the record's load flags later.
     Flag_AssetError = game.Flag_TileLoadError || game.Flag_FrameLoadError;
+}
+
+void Game_Restart(BlocksGame& game)
+{
+    const bool tileLoadError = game.Flag_TileLoadError;
+    const bool frameLoadError = game.Flag_FrameLoadError;
+    // Everything but the images back to zero, as before start-up, then start-up's own work.
+    SceneState_Reset();
+    Grids_Reset();
+    game = BlocksGame{};
+    SetColors();
+    BlocksGame_Create(game);
+    game.Flag_TileLoadError = tileLoadError;
+    game.Flag_FrameLoadError = frameLoadError;
+    Flag_AssetError = tileLoadError || frameLoadError;
 }
 
 void Game_FrameBody(BlocksGame& game)

@@ -5,6 +5,9 @@ struct BlocksGame;
 
 // Colours, the result image and the record with its images.
 void Game_StartUp(BlocksGame& game);
+// Back to the state Game_StartUp left, without loading the images again: the handles and
+// the record's load flags stay as they are.
+void Game_Restart(BlocksGame& game);
 // Everything one frame does after the kit's pump, present, clear and Esc test.
 void Game_FrameBody(BlocksGame& game);
 

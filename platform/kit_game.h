@@ -6,6 +6,8 @@
 // back once per display frame) runs the same passes as the desktop's for(;;).
 #pragma once
 
+#include <cstdint>
+
 // Starts the kit and the game. -1 when the kit cannot start (the kit is then released).
 int Kelmo_Start();
 // One pass of the frame loop: pump, present, clear, Esc, frame body. False once the loop
@@ -30,3 +32,21 @@ KelmoView Kelmo_View();
 // The whole program on a platform that loops itself. Returns the exit code: -1 when the
 // kit cannot start, otherwise 0.
 int Kelmo_Main();
+
+// What a kit needs of the game to record and replay it. A replay is the kit's affair: the
+// seed of its random source and the pad state of each frame decide the whole game.
+//
+// The version of the rules this build plays; a replay plays the same game only under the
+// rules it was made with.
+int Kelmo_RulesVersion();
+// The body of one frame alone, without the pump, present, clear and Esc test of a pass:
+// for a kit that runs frames it does not show (a headless check, a skip to the end).
+void Kelmo_Frame();
+// The score a replay keeps: the final score once the result screen shows, else the score
+// of the game under way.
+int Kelmo_Score();
+// A hash of the game's state as of the last frame, the same on every platform.
+std::uint64_t Kelmo_StateHash();
+// Back to the state right after Kelmo_Start, with the images kept as they were loaded (and
+// their failures with them). The kit reseeds its random source itself.
+void Kelmo_Restart();

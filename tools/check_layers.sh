@@ -8,8 +8,11 @@
 #
 # Inside platform/, the kits (platform/README.md) run one way as well:
 #   seam (kit.h, kit_game.h) <- common <- sdl <- desktop, web;  common <- scripted
+#   seam, common <- replay <- desktop, web
 # common/ and sdl/ include neither the desktop nor the web kit, those two do not include
-# each other, the scripted kit includes no SDL kit, and the seam includes no kit.
+# each other, the scripted kit includes no SDL kit, and the seam includes no kit. The
+# replay codec is plain C++: only the desktop and web kits use it, and neither it nor
+# common/ includes SDL.
 # Inside the desktop and web kits' folders, the kit itself (<folder>_kit.cpp) and its
 # program entry (<folder>_main.cpp) stand on top: the units they call (present, wait,
 # pacing, fit, ...) never include them back. (sdl/ is not such a kit: sdl_kit.h there is
@@ -42,8 +45,8 @@ kit_may_include() {
     seam) echo "" ;;
     common) echo "seam" ;;
     sdl) echo "seam common" ;;
-    desktop | web) echo "seam common sdl" ;;
-    scripted) echo "seam common" ;;
+    desktop | web) echo "seam common sdl replay" ;;
+    scripted | replay) echo "seam common" ;;
     *) echo "seam common" ;; # a new folder: it may use what every kit shares until it says more
     esac
 }
@@ -85,8 +88,14 @@ while IFS= read -r file; do
              sed 's/^\([0-9]*\):[^"]*"\([^"]*\)".*/\1:\2/')
 done < <(find main display rules model platform -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 
+# The kits that must build without SDL: any include naming SDL, in quotes or brackets.
+while IFS=: read -r file line _; do
+    echo "$file:$line: includes SDL: the $(kit_of "$file") kit is plain C++" >&2
+    bad=$((bad + 1))
+done < <(grep -rn -i '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]SDL' platform/common platform/replay || true)
+
 if [[ $bad -ne 0 ]]; then
     echo "layers: $bad include(s) break the layer order" >&2
     exit 1
 fi
-echo "layers: $checked files, every include runs down the order main -> display, rules -> model -> platform, and the kits keep to their own"
+echo "layers: $checked files, every include runs down the order main -> display, rules -> model -> platform, and the kits keep to their own (common and replay without SDL)"

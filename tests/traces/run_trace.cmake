@@ -1,9 +1,10 @@
 # Runs kelmo-replay on a pad script and compares its output with the golden trace.
 #
 #   cmake -DREPLAY=<kelmo-replay> -DPADS=<x.pads> -DEXPECTED=<x.jsonl> -DACTUAL=<output file>
-#         [-DUPDATE=ON] [-DEMULATOR=<runner>] [-DIGNORE_EOL=ON] -P run_trace.cmake
+#         [-DUPDATE=ON] [-DEMULATOR=<runner>] [-DIGNORE_EOL=ON] [-DREPLAY_ARGS=<arguments>] -P run_trace.cmake
 #
-# The pad script names the tool's arguments on a line "# args: ...". With UPDATE=ON the
+# The pad script names the tool's arguments on a line "# args: ..."; REPLAY_ARGS replaces
+# them (a replay file to play instead of the pad lines, for one). With UPDATE=ON the
 # output replaces the golden trace instead of being compared with it. EMULATOR runs a
 # cross-built tool; IGNORE_EOL takes CR LF line ends as LF.
 foreach(var REPLAY PADS EXPECTED ACTUAL)
@@ -17,6 +18,9 @@ set(args "")
 if(argsLine)
     string(REGEX REPLACE "^# args:[ \t]*" "" argsLine "${argsLine}")
     separate_arguments(args UNIX_COMMAND "${argsLine}")
+endif()
+if(DEFINED REPLAY_ARGS)
+    set(args ${REPLAY_ARGS})
 endif()
 
 if(EMULATOR)

@@ -5,7 +5,7 @@
 #   tools/fuzz/run.sh [SECONDS_PER_TARGET [TARGET...]]
 #
 # Default 60 seconds a target, every target: fuzz_image_libpng, fuzz_image_stb,
-# fuzz_pad_line. Work goes to build-fuzz/ (KELMO_FUZZ_BUILD): the corpora grown so far in
+# fuzz_pad_line, fuzz_replay. Work goes to build-fuzz/ (KELMO_FUZZ_BUILD): the corpora grown so far in
 # corpus/TARGET (kept between runs), inputs that failed in findings/TARGET/, each run's
 # output in logs/TARGET.log. A summary line a target gives executions a second and coverage.
 set -euo pipefail
@@ -15,7 +15,7 @@ repo=$(cd "$here/../.." && pwd)
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(fuzz_image_libpng fuzz_image_stb fuzz_pad_line)
+[[ ${#targets[@]} -gt 0 ]] || targets=(fuzz_image_libpng fuzz_image_stb fuzz_pad_line fuzz_replay)
 [[ $seconds =~ ^[1-9][0-9]*$ ]] || { echo "fuzz: SECONDS must be a positive number" >&2; exit 2; }
 build=${KELMO_FUZZ_BUILD:-$repo/build-fuzz}
 export KELMO_FUZZ_BUILD=$build
@@ -47,6 +47,7 @@ for target in "${targets[@]}"; do
     # what the decoders said about it.
     fuzz_image_*) seeds=("$repo/tests/fuzz/seeds/image" "$repo/Bitmap") max_len=65536 quiet=-close_fd_mask=2 ;;
     fuzz_pad_line) seeds=("$repo/tests/fuzz/seeds/pad_line") max_len=4096 quiet= ;;
+    fuzz_replay) seeds=("$repo/tests/fuzz/seeds/replay") max_len=8192 quiet= ;;
     *) echo "fuzz: unknown target $target" >&2; exit 2 ;;
     esac
     corpus=$build/corpus/$target
