@@ -28,8 +28,6 @@ pkg_as_root() {
 }
 
 # Another script (a parallel build, unattended upgrades) may hold dpkg's lock for a while:
-# wait for it rather than fail the install.
-# Another script (a parallel build, unattended upgrades) may hold dpkg's lock for a while:
 # installs wait for it. An update does not wait for another update's lock: it tries again
 # for two minutes, which also rides out a short outage of the archive.
 pkg_apt_update() {
