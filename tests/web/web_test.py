@@ -208,7 +208,8 @@ class Results:
 def csp_violations(driver):
     """What the browser logged about the page's Content-Security-Policy since the last call:
     the page must need no more than its policy allows."""
-    return [entry['message'] for entry in driver.get_log('browser') if 'Content Security Policy' in entry['message']]
+    return [entry['message'] for entry in driver.get_log('browser')
+            if 'content security policy' in entry['message'].lower()]
 
 
 def no_csp_violations(driver, results):

@@ -30,16 +30,15 @@ web_serve() {
 }
 
 # web_layout BUILD_DIR FILE: writes the screen's layout line (kelmo-replay --layout) of the
-# web build in BUILD_DIR to FILE, running its kelmo-replay.js with the emulator the build
-# runs its traces with (node). The page's tests and benchmarks find the well through it.
+# web build in BUILD_DIR to FILE, running its kelmo-replay.js with the node the build runs its
+# traces with. The page's tests and benchmarks find the well through it.
 web_layout() {
-    local build=$1 out=$2 emulator replay
+    local build=$1 out=$2 node replay
     replay=$build/kelmo/tools/replay/kelmo-replay.js
-    emulator=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$build/kelmo/CMakeCache.txt" 2>/dev/null)
     [[ -f $replay ]] || { echo "web: no $replay: build the web build with tools/web/build.sh" >&2; return 1; }
-    # The emulator is a CMake list: node and its options.
-    emulator=${emulator//;/ }
-    # shellcheck disable=SC2086
-    ${emulator:-node} "$replay" --layout >"$out" ||
+    # Emulator's first word: the traces pass only that on (emscripten adds an option that
+    # newer node refuses).
+    node=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=\([^;]*\).*/\1/p' "$build/kelmo/CMakeCache.txt" 2>/dev/null)
+    "${node:-node}" "$replay" --layout >"$out" ||
         { echo "web: $replay --layout failed" >&2; return 1; }
 }
