@@ -40,7 +40,7 @@ shots=${5:+$(realpath -m "$5")}
 [[ -f $replay ]] || { echo "no kelmo-replay $replay" >&2; exit 2; }
 [[ -f $folder/Bitmap/FieldFrame.png ]] || { echo "no Bitmap/FieldFrame.png in $folder" >&2; exit 2; }
 
-# shellcheck source=../../tools/lib/window.sh
+# shellcheck source=SCRIPTDIR/../../tools/lib/window.sh
 . "$repo/tools/lib/window.sh"
 
 # ImageMagick from Debian by its full path: a convert earlier in PATH may be something else.
@@ -59,7 +59,7 @@ compare() { im compare "$@"; }
 window_tries=300
 case $target in
 windows)
-    # shellcheck source=../../tools/windows/wine_lib.sh
+    # shellcheck source=SCRIPTDIR/../../tools/windows/wine_lib.sh
     . "$repo/tools/windows/wine_lib.sh"
     exit_tries=200
     wait_tries=100
