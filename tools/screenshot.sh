@@ -34,7 +34,7 @@ hold z 0.2
 wait_for "the field frame" frame_corner_shown
 # Each block: sideways by the count given (negative: left), turned the number of times
 # given, then held down until it lands and locks.
-for move in -4:0 3:1 -1:0 1:2 -3:1 4:0 0:1 -2:0 2:0 -4:1; do
+for move in -4:0 4:0 -1:0 2:0 -3:0 5:0 0:0 -4:0 3:0 -2:0 1:0; do
     sleep 0.4
     shift_by=${move%:*}
     turns=${move#*:}
