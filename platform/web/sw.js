@@ -2,7 +2,7 @@
 // taken whole or not at all.
 //
 // tools/web/build.sh writes the build's id (a hash of its files) below. The page asks for
-// its scripts, styles and game files with ?b=<id> (index.html), so one build's files can
+// its scripts, styles and game files with ?b=<id> (index.html, page.js), so one build's files can
 // never stand in for another's. The page itself comes from the network while there is
 // one, and from this build's copy when there is none: a new page loads its own build's
 // files from the network even while an older worker still runs, and this worker, being a
