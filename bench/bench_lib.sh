@@ -5,8 +5,9 @@
 . "$top/tools/lib/packages.sh"
 
 # bench_build BUILD_DIR TARGET...: installs what is missing and builds the targets in
-# BUILD_DIR with the benchmarks switched on. A new folder gets a Release build without
-# the tests; an existing one keeps its settings.
+# BUILD_DIR with the benchmarks switched on, and kelmo-replay, from which the window helpers
+# read where the screen's parts lie. A new folder gets a Release build without the tests; an
+# existing one keeps its settings.
 bench_build() {
     local build=$1 settings=() log
     shift
@@ -15,7 +16,7 @@ bench_build() {
     [ -f "$build/CMakeCache.txt" ] || settings=(-DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release)
     log=$(mktemp "${TMPDIR:-/tmp}/kelmo-bench-build.XXXXXX")
     if ! { cmake -S "$top" -B "$build" -DKELMO_BENCH=ON "${settings[@]}" &&
-        cmake --build "$build" -j2 --target "$@"; } >"$log" 2>&1; then
+        cmake --build "$build" -j2 --target kelmo-replay "$@"; } >"$log" 2>&1; then
         cat "$log" >&2
         rm -f "$log"
         pkg_die "the build in $build failed"

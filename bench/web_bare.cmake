@@ -1,5 +1,5 @@
 # A bare SDL2 page over the same libraries, drawing the same tiles: the floor the game's
-# CPU in the browser is measured against (tools/web/bench.sh).
+# CPU in the browser is measured against (bench/web.sh).
 add_executable(kelmo_web_bare ${CMAKE_SOURCE_DIR}/bench/web_bare.cpp)
 set_target_properties(kelmo_web_bare PROPERTIES SUFFIX ".js")
 target_include_directories(kelmo_web_bare PRIVATE ${CMAKE_SOURCE_DIR})

@@ -1,6 +1,6 @@
 // A bare SDL2 page: each browser frame it takes the events, clears, copies 60 tiles of
 // tetblock.bmp from one texture and presents. Built with the web build over the same
-// libraries as the game, it is the floor that tools/web/bench.sh measures the game's CPU
+// libraries as the game, it is the floor that bench/web.sh measures the game's CPU
 // in Chromium against. The page picks the renderer, as the game's does.
 #include "platform/kit.h"
 // The page sizes its canvas from the game's picture size, here as for the game.

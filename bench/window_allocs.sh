@@ -13,6 +13,8 @@ shift $(($# < 2 ? $# : 2))
 here=$(dirname "$0")
 # shellcheck source=../tools/lib/window.sh
 . "$here/../tools/lib/window.sh"
+# The title is found where the build's kelmo-replay says it is.
+layout_command=("$(dirname "$(dirname "$kelmo")")/tools/replay/kelmo-replay")
 
 start_xvfb
 # The program prints its figures on its standard output at exit.

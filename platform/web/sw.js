@@ -2,7 +2,7 @@
 // taken whole or not at all.
 //
 // tools/web/build.sh writes the build's id (a hash of its files) below. The page asks for
-// its scripts, styles and game files with ?b=<id> (index.html), so one build's files can
+// its scripts, styles and game files with ?b=<id> (index.html, page.js), so one build's files can
 // never stand in for another's. The page itself comes from the network while there is
 // one, and from this build's copy when there is none: a new page loads its own build's
 // files from the network even while an older worker still runs, and this worker, being a
@@ -12,7 +12,7 @@
 var BUILD = '@KELMO_BUILD@';
 var CACHE = 'kelmo-' + BUILD;
 var PAGE = 'index.html';
-var VERSIONED = ['touch.js', 'touch.css', 'kelmo.js', 'kelmo.wasm', 'kelmo.data'];
+var VERSIONED = ['page.js', 'page.css', 'touch.js', 'touch.css', 'kelmo.js', 'kelmo.wasm', 'kelmo.data'];
 var PLAIN = [PAGE, 'manifest.webmanifest', 'kelmo-192.png', 'kelmo-512.png', 'kelmo-maskable-512.png',
   'LICENSES.txt'];
 // How long the page waits for the network before this build's copy is shown.

@@ -26,7 +26,7 @@
   var QUIT_HOLD_MS = 1000;
 
   var root = document.documentElement;
-  var canvas, module, changed;
+  var canvas, module, changed, toggleFullscreen;
   var shown = false;
   var ended = false;
   var held = {};      // code -> fingers holding it
@@ -112,24 +112,6 @@
     }, QUIT_HOLD_MS);
   }
 
-  // The whole game area in fullscreen, picture and controls; then landscape if the
-  // browser lets a page lock it (Android Chrome in fullscreen). Refusals change nothing.
-  function fullscreen() {
-    var game = document.getElementById('game');
-    var noop = function () {};
-    try {
-      if (document.fullscreenElement) {
-        document.exitFullscreen().catch(noop);
-      } else if (game.requestFullscreen) {
-        game.requestFullscreen({ navigationUI: 'hide' }).then(function () {
-          return screen.orientation && screen.orientation.lock ? screen.orientation.lock('landscape') : null;
-        }).catch(noop);
-      } else if (game.webkitRequestFullscreen) {
-        game.webkitRequestFullscreen();
-      }
-    } catch (e) { /* not offered here */ }
-  }
-
   function show(on) {
     if (on === shown) return;
     shown = on;
@@ -177,12 +159,16 @@
     // Fullscreen needs the user's gesture, which a touch gives at its end.
     var target = e.target.closest ? e.target.closest('#fullscreen') : null;
     lift(e.pointerId);
-    if (target && e.type === 'pointerup') fullscreen();
+    if (target && e.type === 'pointerup') toggleFullscreen(true);
   }
 
-  function start(theModule, onChange) {
+  // theModule is the game's Module; onChange is called when the controls show or hide, or
+  // the player's presence changes; fullscreen(landscape) is the page's fullscreen toggle,
+  // which the Fullscreen control asks to turn a phone sideways too.
+  function start(theModule, onChange, fullscreen) {
     module = theModule;
     changed = onChange;
+    toggleFullscreen = fullscreen;
     canvas = module.canvas;
     var game = document.getElementById('game');
     game.addEventListener('pointerdown', onPointerDown);
@@ -203,7 +189,7 @@
     game.addEventListener('click', function (e) {
       var target = e.target.closest ? e.target.closest('.key, #quit, #fullscreen') : null;
       if (!target || e.detail !== 0 || ended) return;
-      if (target.id === 'fullscreen') fullscreen();
+      if (target.id === 'fullscreen') toggleFullscreen(true);
       var code = target.id === 'quit' ? 'Escape' : target.getAttribute('data-code');
       if (code) { sendKey(code, true); sendKey(code, false); }
     });

@@ -20,14 +20,11 @@
 #include <emscripten/html5.h>
 
 
-// Whether the canvas has the keyboard in a visible tab of a focused browser window. The
-// page keeps the window's focus in Module.kelmoWindowFocused (it starts true: a headless
-// browser never sends focus events). A touch on the page (Module.kelmoTouchPlay) stands
-// for the keyboard: the player is there.
+// Whether the player is here: the page decides (Module.kelmoPlayerHere, page.js), as it
+// also tells the player when the game stands still. A page without that test plays always.
 EM_JS(int, Web_GameHasFocus, (), {
-    var canvas = Module['canvas'];
-    return !document.hidden && Module['kelmoWindowFocused'] !== false &&
-        (document.activeElement === canvas || Module['kelmoTouchPlay'] === true) ? 1 : 0;
+    var here = Module['kelmoPlayerHere'];
+    return typeof here !== 'function' || here() ? 1 : 0;
 });
 
 // The page asks for SDL's software renderer with Module.kelmoRenderer = 'software'.

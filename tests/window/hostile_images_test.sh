@@ -101,15 +101,6 @@ start_as() {
     fi
 }
 
-no_failure_lines() { [ "$(count_color 0 32 640 64 FFFFFF)" = 0 ]; }
-failure_lines_shown() {
-    [ "$(count_color 0 32 440 16 FFFFFF)" -gt 200 ] && [ "$(count_color 0 49 170 16 FFFFFF)" -gt 100 ] &&
-        [ "$(count_color 0 64 440 16 FFFFFF)" -gt 200 ] && [ "$(count_color 0 81 170 16 FFFFFF)" -gt 100 ]
-}
-frame_corner_shown() {
-    convert "$work/window.png" -crop 16x16+224+80 +repage "$work/shown-corner.png" &&
-        [ "$(compare -metric AE "$work/shown-corner.png" "$work/frame-corner.png" null: 2>&1)" = 0 ]
-}
 
 check_peak() {
     local what=$1 peak
@@ -121,7 +112,8 @@ check_peak() {
 
 start_xvfb
 command -v python3 >/dev/null || fail "python3 is missing"
-convert "$game_folder/Bitmap/FieldFrame.png" -alpha off -crop 16x16+0+0 +repage "$work/frame-corner.png"
+# From the build's kelmo-replay, before the cases start copies of the game elsewhere.
+layout_read
 
 # The shipped images, for the memory baseline, the game played into its field as below.
 make_folder "$work/shipped"

@@ -2,6 +2,7 @@
 # How the picture reaches the player: the window's opening size, sharp whole-multiple
 # scaling, resizing and fullscreen, in a real window under a private Xvfb.
 # Usage: picture_test.sh CASE KELMO
+# The places of the title and the field frame come from the build's kelmo-replay --layout.
 set -u
 shopt -s extglob
 case_name=$1
@@ -39,8 +40,9 @@ resize() {
 # (no block ever covers it).
 frame_in() {
     [ "${window_width}x$window_height" = "$1x$2" ] || return 1
-    convert "$game_folder/Bitmap/FieldFrame.png" -alpha off -crop 16x336+0+0 +repage "$work/wall-want.png"
-    convert "$work/window.png" -crop 16x336+224+80 +repage "$work/wall-shown.png"
+    local wall=${layout_cell}x$layout_field_frame_height
+    convert "$game_folder/Bitmap/FieldFrame.png" -alpha off -crop "$wall+0+0" +repage "$work/wall-want.png"
+    convert "$work/window.png" -crop "$wall+$layout_field_frame_x+$layout_field_frame_y" +repage "$work/wall-shown.png"
     [ "$(compare -metric AE "$work/wall-shown.png" "$work/wall-want.png" null: 2>&1)" = 0 ]
 }
 
@@ -183,19 +185,20 @@ region_matches() {
     awk -v n="$ncc" 'BEGIN { exit !(n >= 0.9) }'
 }
 
-# title_lines_readable: the title's three lines (yellow, at (223, 200)) on screen look like
-# the same text drawn by the game's font and scaled down the same way.
+# title_lines_readable: the title's three lines (yellow, 17 pixels apart from the title's
+# place) on screen look like the same text drawn by the game's font and scaled down the same
+# way.
 title_lines_readable() {
-    local line lines=("      Kelmo_v2.2" "*PUSH Z KEY TO START!*" "*PUSH ESC KEY TO EXIT*") y=200 x text
+    local line lines=("      Kelmo_v2.2" "*PUSH Z KEY TO START!*" "*PUSH ESC KEY TO EXIT*") y=$layout_title_y x text
     convert -size 640x480 xc:black "$work/reference.png"
     for line in "${lines[@]}"; do
         text=${line##+( )}
-        x=$((223 + 8 * (${#line} - ${#text})))
+        x=$((layout_title_x + layout_text_cell_width * (${#line} - ${#text})))
         render_text "$text" "$work/line.png"
         convert "$work/reference.png" "$work/line.png" -geometry "+$x+$y" -composite "$work/reference.png"
         y=$((y + 17))
     done
-    region_matches title 223 200 176 51
+    region_matches title "$layout_title_x" "$layout_title_y" $((22 * layout_text_cell_width)) 51
 }
 
 test_small_screen() {
@@ -223,12 +226,14 @@ test_small_screen() {
     keep_shot small-title
 
     hold z 0.2
-    convert -size 640x480 xc:black "$game_folder/Bitmap/FieldFrame.png" -geometry +224+80 -composite "$work/reference.png"
+    local fx=$layout_field_frame_x fy=$layout_field_frame_y fw=$layout_field_frame_width fh=$layout_field_frame_height
+    local c=$layout_cell
+    convert -size 640x480 xc:black "$game_folder/Bitmap/FieldFrame.png" -geometry "+$fx+$fy" -composite "$work/reference.png"
     local walls=0
     for i in $(seq 50); do
         shoot_small
-        region_matches left_wall 224 80 16 336 && region_matches right_wall 400 80 16 336 &&
-            region_matches floor 224 400 192 16 && walls=1 && break
+        region_matches left_wall "$fx" "$fy" "$c" "$fh" && region_matches right_wall $((fx + fw - c)) "$fy" "$c" "$fh" &&
+            region_matches floor "$fx" $((fy + fh - c)) "$fw" "$c" && walls=1 && break
         sleep 0.2
     done
     [ "$walls" = 1 ] || fail "the well's frame is not whole on the screen"
@@ -240,6 +245,7 @@ test_small_screen() {
 
 case "$case_name" in
 opening_large | opening_small | sharp_2x | resize | fullscreen | small_screen)
+    layout_read
     "test_$case_name"
     log "PASS: $case_name"
     ;;

@@ -14,6 +14,7 @@ keys=$4
 here=$(dirname "$0")
 # shellcheck source=../../tools/lib/window.sh
 . "$here/../../tools/lib/window.sh"
+layout_read
 
 # shellcheck source=../../tools/lib/wayland.sh
 . "$here/../../tools/lib/wayland.sh"
@@ -37,8 +38,8 @@ sharp_blocks() {
     convert "$work/picture.png" -sample "640x480!" "$work/picture-1x.png"
     convert "$work/picture-1x.png" -scale "$((100 * m))%" "$work/picture-again.png"
     [ "$(compare -metric AE "$work/picture.png" "$work/picture-again.png" null: 2>&1)" = 0 ] || return 1
-    # And it is the title, not a black window.
-    [ "$(convert "$work/picture-1x.png" -crop 176x16+223+217 +repage -fill white +opaque black -format '%[fx:round(mean*w*h)]' info:)" -gt 100 ]
+    # And it is the title, not a black window: its second line, 17 pixels under its place.
+    [ "$(convert "$work/picture-1x.png" -crop "176x16+$layout_title_x+$((layout_title_y + 17))" +repage -fill white +opaque black -format '%[fx:round(mean*w*h)]' info:)" -gt 100 ]
 }
 
 title_sharp() {

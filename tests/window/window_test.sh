@@ -1,7 +1,9 @@
 #!/bin/bash
 # Real-window tests: drives the real game under a private Xvfb with xdotool and reads its
 # screenshots. Usage: window_test.sh CASE KELMO WINDOW_HELPER
-# The game's folder (beside KELMO) holds Bitmap/ and fonts/, as an unpacked game does.
+# The game's folder (beside KELMO) holds Bitmap/ and fonts/, as an unpacked game does. Where
+# the screen's parts lie comes from the build's kelmo-replay --layout (layout_read): the
+# checks here are that the window shows each part there, whole and nothing else.
 set -u
 case_name=$1
 kelmo=$2
@@ -55,19 +57,22 @@ need_images() {
 
 test_title() {
     start_at_title
-    [ "$(cell_pattern 271 200 FFC800)" = "$letter_k" ] || {
-        cell_pattern 271 200 FFC800 >&2
-        fail "the K of Kelmo is not at (271, 200) in (255, 200, 0)"
+    # "      Kelmo_v2.2": the K six text cells in.
+    local kx=$((layout_title_x + 6 * layout_text_cell_width)) ky=$layout_title_y
+    [ "$(cell_pattern "$kx" "$ky" FFC800)" = "$letter_k" ] || {
+        cell_pattern "$kx" "$ky" FFC800 >&2
+        fail "the K of Kelmo is not at ($kx, $ky) in (255, 200, 0)"
     }
     # Three lines 17 pixels apart, nothing but the text colour on black.
     local line
     for line in 0 1 2; do
-        [ "$(count_color 223 $((200 + 17 * line)) 176 16 FFC800)" -gt 50 ] || fail "title line $line missing"
+        [ "$(count_color "$layout_title_x" $((layout_title_y + 17 * line)) 176 16 FFC800)" -gt 50 ] ||
+            fail "title line $line missing"
     done
-    local area=$((184 * 51))
+    local area=$((184 * 51)) x=$((layout_title_x - 3))
     local black yellow
-    black=$(count_color 220 200 184 51 000000)
-    yellow=$(count_color 220 200 184 51 FFC800)
+    black=$(count_color "$x" "$layout_title_y" 184 51 000000)
+    yellow=$(count_color "$x" "$layout_title_y" 184 51 FFC800)
     [ $((black + yellow)) = "$area" ] || fail "the title has other colours than its own: not a solid font"
     xdotool key Escape
     expect_exit "$game_pid" 0
@@ -78,12 +83,8 @@ test_z_starts() {
     start_at_title
     hold z 0.2
     wait_for "the title to go" title_gone
-    # The field frame's top-left corner: the frame image as it is, drawn at (224, 80).
-    convert "$game_folder/Bitmap/FieldFrame.png" -alpha off -crop 16x16+0+0 +repage "$work/frame-corner.png"
-    local size different
-    size=$(convert "$work/frame-corner.png" -format '%wx%h' info:)
-    wait_for "the field frame" sh -c "convert '$work/window.png' -crop '$size+224+80' +repage '$work/shown-corner.png' &&
-        compare -metric AE '$work/shown-corner.png' '$work/frame-corner.png' null: 2>'$work/ae' ; [ \"\$(cat '$work/ae')\" = 0 ]"
+    # The field frame's top-left corner: the frame image as it is, drawn at its place.
+    wait_for "the field frame" frame_corner_shown
     xdotool key Escape
     expect_exit "$game_pid" 0
 }
@@ -141,18 +142,14 @@ test_killed_copy() {
     expect_exit "$game_pid" 0
 }
 
-failure_lines_shown() {
-    [ "$(count_color 0 32 440 16 FFFFFF)" -gt 200 ] && [ "$(count_color 0 49 170 16 FFFFFF)" -gt 100 ] &&
-        [ "$(count_color 0 64 440 16 FFFFFF)" -gt 200 ] && [ "$(count_color 0 81 170 16 FFFFFF)" -gt 100 ]
-}
-
 test_no_bitmap() {
     mkdir "$work/elsewhere"
     start_at_title "$work/elsewhere"
     wait_for "the failure lines" failure_lines_shown
-    [ "$(cell_pattern 0 32 FFFFFF)" = "$letter_e" ] || fail "the first line does not start at (0, 32)"
-    [ "$(cell_pattern 0 64 FFFFFF)" = "$letter_e" ] || fail "the second line does not start at (0, 64)"
-    [ "$(count_color 0 0 640 32 FFFFFF)" = 0 ] || fail "white above the first line"
+    local x1=$layout_tile_error_line_x y1=$layout_tile_error_line_y x2=$layout_frame_error_line_x y2=$layout_frame_error_line_y
+    [ "$(cell_pattern "$x1" "$y1" FFFFFF)" = "$letter_e" ] || fail "the first line does not start at ($x1, $y1)"
+    [ "$(cell_pattern "$x2" "$y2" FFFFFF)" = "$letter_e" ] || fail "the second line does not start at ($x2, $y2)"
+    [ "$(count_color 0 0 640 "$y1" FFFFFF)" = 0 ] || fail "white above the first line"
     hold z 0.3
     sleep 0.5
     shoot
@@ -230,7 +227,7 @@ tiles_at() {
     tile_numbers=
     for r in $(seq 0 $(($3 - 1))); do
         for c in $(seq 0 $(($4 - 1))); do
-            what=${piece[$(($1 + 16 * c)),$(($2 + 16 * r))]}
+            what=${piece[$(($1 + layout_cell * c)),$(($2 + layout_cell * r))]}
             case $what in
             tile*)
                 cells+=("$r,$c")
@@ -252,7 +249,7 @@ fail_with_grid() {
 # one in play, each cell in that type's tile, nothing else in its 4 x 4 cells.
 check_preview() {
     local cells type
-    tiles_at 288 16 4 4
+    tiles_at "$layout_preview_x" "$layout_preview_y" 4 4
     cells=$tile_cells
     type=$tile_numbers
     [[ "$type" =~ ^[0-6]$ ]] || fail "the preview shows tiles '$type', not one block"
@@ -261,13 +258,20 @@ check_preview() {
     local i j
     for i in 0 1 2 3; do
         for j in 0 1 2 3; do
-            case ${piece[$((288 + 16 * j)),$((16 + 16 * i))]} in
+            case ${piece[$((layout_preview_x + layout_cell * j)),$((layout_preview_y + layout_cell * i))]} in
             tile* | black) ;;
             *) fail "the preview cell ($i, $j) shows something else than a tile or black" ;;
             esac
         done
     done
     log "preview: type $type"
+}
+
+# meets X Y "RX RY RW RH": the cell-sized piece at (X, Y) overlaps the rectangle.
+meets() {
+    local rx ry rw rh
+    read -r rx ry rw rh <<<"$3"
+    [ $(($1 + layout_cell)) -gt "$rx" ] && [ "$1" -lt $((rx + rw)) ] && [ $(($2 + layout_cell)) -gt "$ry" ] && [ "$2" -lt $((ry + rh)) ]
 }
 
 # black_except "X Y W H"...: every piece of the last shot that meets none of the rectangles
@@ -293,10 +297,10 @@ black_except() {
 # times as long), until the field frame's corner shows; then the pieces of that shot are read.
 # The block has had a few frames at most to fall.
 wait_for_game_screen() {
-    local i
+    local i x=$layout_field_frame_x y=$layout_field_frame_y
     for i in $(seq 100); do
         import -window "$window" "$work/window.png" || fail "screenshot failed"
-        if [ "$(convert "$work/window.png" -crop 16x16+224+80 -alpha off -depth 8 -format '%#' info:)" = "${frame_piece[224,80]}" ]; then
+        if [ "$(convert "$work/window.png" -crop "${layout_cell}x$layout_cell+$x+$y" -alpha off -depth 8 -format '%#' info:)" = "${frame_piece[$x,$y]}" ]; then
             read_pieces
             return 0
         fi
@@ -315,7 +319,7 @@ test_first_game_frame() {
     # The block falls a row every 16 frames and a slow shot may come a row or two late, so its
     # row is read from the picture; its column and shape are not.
     local cells type row
-    tiles_at 224 64 26 12
+    tiles_at "$layout_grid_x" "$layout_grid_y" "$layout_grid_rows" "$layout_grid_columns"
     cells=$tile_cells
     type=$tile_numbers
     [[ "$type" =~ ^[123]$ ]] || fail_with_grid "the first block shows tiles '$type', not the bar, the L or the J"
@@ -333,15 +337,36 @@ test_first_game_frame() {
         *) fail_with_grid "the field frame's piece at ($x, $y) is not shown" ;;
         esac
     done <"$work/frame.ref"
-    text_shown 256 64 NEXT || fail "no white NEXT at (256, 64)"
-    text_shown 448 128 "SCORE 0" || fail "no white SCORE 0 at (448, 128)"
-    black_except "224 80 192 336" "288 16 64 64" "256 64 32 16" "448 128 56 16"
+    next_and_score_shown
+    black_except "$(frame_rect)" "$(preview_rect)" "$(text_rect next NEXT)" "$(text_rect score 'SCORE 0')"
     xdotool key Escape
     expect_exit "$game_pid" 0
 }
 
+# The rectangles, as "X Y W H", of the field frame, of the preview's 4 x 4 cells, and of
+# text_rect NAME TEXT: TEXT at the layout's place NAME.
+frame_rect() { echo "$layout_field_frame_x $layout_field_frame_y $layout_field_frame_width $layout_field_frame_height"; }
+preview_rect() { echo "$layout_preview_x $layout_preview_y $((4 * layout_cell)) $((4 * layout_cell))"; }
+text_rect() {
+    local x=layout_${1}_x y=layout_${1}_y
+    echo "${!x} ${!y} $((${#2} * layout_text_cell_width)) $layout_text_cell_height"
+}
+
+# text_at NAME TEXT: the last shot shows TEXT in white at the layout's place NAME.
+text_at() {
+    local x=layout_${1}_x y=layout_${1}_y
+    text_shown "${!x}" "${!y}" "$2" || fail "no white $2 at (${!x}, ${!y})"
+}
+
+# NEXT over the preview and, as long as nothing is scored, SCORE 0.
+next_and_score_shown() {
+    text_at next NEXT
+    text_at score "SCORE 0"
+}
+
 game_over_shown() {
-    [ "$(count_color 0 32 80 16 FFFFFF)" -gt 0 ]
+    [ "$(count_color "$layout_game_over_label_x" "$layout_game_over_label_y" $((10 * layout_text_cell_width)) \
+        "$layout_text_cell_height" FFFFFF)" -gt 0 ]
 }
 
 test_topout_to_result() {
@@ -357,32 +382,38 @@ test_topout_to_result() {
     shoot
     keep_shot game_over
     read_pieces
-    image_shown 190 200 "$game_folder/Bitmap/gameover.png" || fail "gameover.png is not shown at (190, 200)"
-    text_shown 0 32 "GameOver!!" || fail "no white GameOver!! at (0, 32)"
-    text_shown 190 420 "Push Z Key TO RESULT" || fail "no white Push Z Key TO RESULT at (190, 420)"
-    text_shown 256 64 NEXT || fail "no white NEXT at (256, 64)"
+    local image_size
+    image_size=$(convert "$game_folder/Bitmap/gameover.png" -format '%w %h' info:)
+    local image_rect="$layout_game_over_image_x $layout_game_over_image_y $image_size"
+    image_shown "$layout_game_over_image_x" "$layout_game_over_image_y" "$game_folder/Bitmap/gameover.png" ||
+        fail "gameover.png is not shown at ($layout_game_over_image_x, $layout_game_over_image_y)"
+    text_at game_over_label "GameOver!!"
+    text_at game_over_prompt "Push Z Key TO RESULT"
     # Blocks dropped straight down never fill a row, so nothing is scored.
-    text_shown 448 128 "SCORE 0" || fail "no white SCORE 0 at (448, 128)"
+    next_and_score_shown
     check_preview
 
     # The stack stays in view, every landed cell in the over-block tile; no cell in a block
-    # colour remains. Cells under the game-over image, NEXT and the prompt are theirs.
-    local r c x y what over=0 top=0 bottom=0
-    for r in $(seq 0 25); do
-        for c in $(seq 0 11); do
-            x=$((224 + 16 * c))
-            y=$((64 + 16 * r))
-            if { [ $((x + 16)) -gt 190 ] && [ "$x" -lt 450 ] && [ $((y + 16)) -gt 200 ] && [ "$y" -lt 288 ]; } ||
-                { [ "$r" = 0 ] && [ "$c" -ge 2 ] && [ "$c" -le 3 ]; } ||
-                { [ $((y + 16)) -gt 420 ] && [ "$y" -lt 436 ] && [ "$x" -lt 350 ]; }; then
-                continue
-            fi
+    # colour remains. Cells under the game-over image, NEXT and the prompt are theirs. The
+    # well is columns first to last of rows 0 to bottom of the grid.
+    local first=$(((layout_well_x - layout_grid_x) / layout_cell)) rows=$((layout_well_height / layout_cell))
+    local last=$((first + layout_well_width / layout_cell - 1)) bottom_row=$((rows - 1))
+    local r c x y what over=0 top=0 bottom=0 theirs rect
+    for r in $(seq 0 $((layout_grid_rows - 1))); do
+        for c in $(seq 0 $((layout_grid_columns - 1))); do
+            x=$((layout_grid_x + layout_cell * c))
+            y=$((layout_grid_y + layout_cell * r))
+            theirs=
+            for rect in "$image_rect" "$(text_rect next NEXT)" "$(text_rect game_over_prompt 'Push Z Key TO RESULT')"; do
+                meets "$x" "$y" "$rect" && theirs=1
+            done
+            [ -n "$theirs" ] && continue
             what=${piece[$x,$y]}
             if [ -n "${frame_piece[$x,$y]:-}" ]; then
-                [ "$what" = frame ] || { [ "$what" = over ] && [ "$c" -ge 1 ] && [ "$c" -le 10 ] && [ "$r" -le 20 ]; } ||
+                [ "$what" = frame ] || { [ "$what" = over ] && [ "$c" -ge "$first" ] && [ "$c" -le "$last" ] && [ "$r" -le "$bottom_row" ]; } ||
                     fail_with_grid "grid cell ($r, $c) shows $what, not the frame or the over-block tile"
             else
-                [ "$what" = black ] || { [ "$what" = over ] && [ "$r" = 0 ] && [ "$c" -ge 1 ] && [ "$c" -le 10 ]; } ||
+                [ "$what" = black ] || { [ "$what" = over ] && [ "$r" = 0 ] && [ "$c" -ge "$first" ] && [ "$c" -le "$last" ]; } ||
                     fail_with_grid "grid cell ($r, $c) shows $what outside the frame"
             fi
             if [ "$what" = over ]; then
@@ -391,21 +422,24 @@ test_topout_to_result() {
                     fail_with_grid "a landed cell at column $c, where no block went"
                 fi
                 [ "$r" -le 2 ] && top=$((top + 1))
-                [ "$r" = 20 ] && bottom=$((bottom + 1))
+                [ "$r" = "$bottom_row" ] && bottom=$((bottom + 1))
             fi
         done
     done
     grid_map >&2
-    log "over-block cells in view: $over ($top in rows 0 to 2, $bottom in row 20)"
+    log "over-block cells in view: $over ($top in rows 0 to 2, $bottom in row $bottom_row)"
     [ "$top" -gt 0 ] || fail_with_grid "the stack does not reach the entry rows"
     [ "$bottom" -gt 0 ] || fail_with_grid "the stack does not stand on the floor"
-    black_except "224 64 192 352" "288 16 64 64" "448 128 56 16" "190 200 260 88" "0 32 80 16" "190 420 160 16"
+    # The frame with the well's row 0 above it.
+    local frame_and_entry="$layout_field_frame_x $layout_grid_y $layout_field_frame_width $((layout_field_frame_y + layout_field_frame_height - layout_grid_y))"
+    black_except "$frame_and_entry" "$(preview_rect)" "$(text_rect score 'SCORE 0')" "$image_rect" \
+        "$(text_rect game_over_label 'GameOver!!')" "$(text_rect game_over_prompt 'Push Z Key TO RESULT')"
 
     xdotool keyup Down
     # The result screen: the image, and the final score drawn over it.
     render_text 0 "$work/score.png"
     convert "$game_folder/Bitmap/Result.bmp" -alpha off \( "$work/score.png" -transparent black \) \
-        -geometry +250+268 -composite -alpha off "$work/result-want.png"
+        -geometry "+$layout_result_score_x+$layout_result_score_y" -composite -alpha off "$work/result-want.png"
     hold z 0.2
     wait_for "the result screen" sh -c "[ \"\$(compare -metric AE '$work/window.png' '$work/result-want.png' null: 2>&1)\" = 0 ]"
     keep_shot result
@@ -416,6 +450,7 @@ test_topout_to_result() {
 case "$case_name" in
 title | z_starts | z_with_left | esc | close | second_copy | killed_copy | no_bitmap | focus | first_game_frame | topout_to_result)
     start_xvfb
+    layout_read
     "test_$case_name"
     log "PASS: $case_name"
     ;;

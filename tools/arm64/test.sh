@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the arm64 build's tests on this machine under qemu-user: the unit tests and the replay
 # traces through CTest (CMAKE_CROSSCOMPILING_EMULATOR is qemu-aarch64), the real-window smoke
-# test of the arm64 game (smoke-test.sh), then the package check (check-package.sh: lintian,
-# install through multiarch, start under qemu, purge).
+# test of the arm64 game (tests/window/smoke_test.sh arm64), then the package check
+# (check-package.sh: lintian, install through multiarch, start under qemu, purge).
 #
 #   tools/arm64/test.sh [BUILD_DIR]      (default: build-arm64/, as build.sh)
 #
@@ -43,7 +43,7 @@ echo "Unit tests and traces under qemu took $((SECONDS - t0)) s"
 
 t1=$SECONDS
 echo "== Smoke test of $build/kelmo under qemu on a private Xvfb"
-"$here/smoke-test.sh" "$build/kelmo" "$build" "$build/smoke"
+"$repo/tests/window/smoke_test.sh" arm64 "$build/kelmo" "$build" "$build/tools/replay/kelmo-replay" "$build/smoke"
 echo "Smoke test under qemu took $((SECONDS - t1)) s"
 
 t2=$SECONDS

@@ -33,7 +33,7 @@ pkg_who=fuzz-deps
 . "$repo/tools/lib/packages.sh"
 # shellcheck source=../lib/deps.sh
 . "$repo/tools/lib/deps.sh"
-deps_setup fuzz "$(sha256sum <"$script" | cut -c1-16)" "$repo/build-fuzz"
+deps_setup fuzz "$(deps_key "$script")" "$repo/build-fuzz"
 
 # Instrumented for coverage and checked by the sanitizers, as the targets are; optimised,
 # so a minute of fuzzing gets through many inputs.

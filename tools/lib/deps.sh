@@ -5,6 +5,9 @@
 #   prefix  where the libraries go        work  sources, build trees and logs
 #   jobs    parallel build jobs           stamp the file that marks a finished prefix
 #
+#   deps_key FILE...                     the recipe's key: the hash of the files (the calling
+#                                        script and what it reads) and of this library, so
+#                                        that a change to either builds afresh
 #   deps_setup KIND HASH DEFAULT_BUILD   KIND is win, web or fuzz: the prefix is
 #                                        $KELMO_<KIND>_PREFIX or ~/.cache/kelmo/KIND-deps-HASH,
 #                                        the work folder $KELMO_<KIND>_BUILD/deps-src or
@@ -24,6 +27,18 @@
 #                                        install
 #   deps_finish                          marks the prefix finished, removes the prefixes of
 #                                        older recipes, prints the prefix
+#
+# The Windows and web builds link the same stack, built the same way (see deps_sdl_stack):
+#   deps_sdl_stack IMAGE_OPTION...       fetches and builds FreeType, SDL2, SDL2_image and
+#                                        SDL2_ttf, and copies their licences
+#   deps_check_installed FILE...         ends the script unless each file (under the prefix)
+#                                        is there
+
+deps_lib=${BASH_SOURCE[0]}
+
+deps_key() {
+    cat "$@" "$deps_lib" | sha256sum | cut -c1-16
+}
 
 deps_setup() {
     local upper=${1^^}
@@ -131,4 +146,54 @@ deps_image_config_for_stb() {
         "$config"
     grep -q '^if(SDL2IMAGE_PNG AND NOT SDL2IMAGE_BACKEND_STB' "$config" ||
         pkg_die "could not patch $config: has the SDL2_image source changed?"
+}
+
+# The SDL stack of the Windows and web builds, from Debian's sources, in build order:
+#   FreeType    static, inside SDL2_ttf only, with none of its optional libraries (zlib,
+#               bzip2, libpng, HarfBuzz, Brotli), which neither target has
+#   SDL2        by the calling script's deps_sdl2, which knows its target's options
+#   SDL2_image  PNG through its built-in stb_image, no other format library; the calling
+#               script's IMAGE_OPTIONs are added
+#   SDL2_ttf    over that FreeType, without HarfBuzz
+# then the licences for whoever ships the game, in $prefix/share/licenses: upstream's texts
+# and Debian's record of every file's copyright (stb_image, miniz and qoi inside SDL2_image;
+# FreeType inside SDL2_ttf). The calling script adds its toolchain's runtime licence and
+# writes $work/versions.txt (with its toolchain's version, if it has one to add) to
+# $prefix/share/kelmo-deps-versions.txt before deps_finish.
+deps_freetype_src=freetype
+deps_sdl2_src=libsdl2
+deps_image_src=libsdl2-image
+deps_ttf_src=libsdl2-ttf
+
+deps_sdl_stack() {
+    local pkg lic="$prefix/share/licenses"
+    deps_fetch "$deps_freetype_src" "$deps_sdl2_src" "$deps_image_src" "$deps_ttf_src"
+    deps_cmake freetype "$work/$deps_freetype_src" \
+        -DBUILD_SHARED_LIBS=OFF \
+        -DFT_DISABLE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE \
+        -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE
+    deps_sdl2 "$work/$deps_sdl2_src"
+    deps_image_config_for_stb "$work/$deps_image_src"
+    deps_cmake sdl2_image "$work/$deps_image_src" \
+        -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
+        -DSDL2IMAGE_BACKEND_STB=ON \
+        -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=OFF \
+        -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
+        -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF "$@"
+    deps_cmake sdl2_ttf "$work/$deps_ttf_src" \
+        -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
+
+    mkdir -p "$lic/freetype"
+    cp "$work/$deps_freetype_src/LICENSE.TXT" "$work/$deps_freetype_src/docs/FTL.TXT" "$lic/freetype/"
+    for pkg in "$deps_freetype_src" "$deps_sdl2_src" "$deps_image_src" "$deps_ttf_src"; do
+        mkdir -p "$lic/$pkg"
+        cp "$work/$pkg/debian/copyright" "$lic/$pkg/debian-copyright"
+    done
+}
+
+deps_check_installed() {
+    local f
+    for f in "$@"; do
+        [[ -f $prefix/$f ]] || pkg_die "missing after install: $prefix/$f"
+    done
 }

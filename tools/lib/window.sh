@@ -1,12 +1,14 @@
-# Shared by the real-window tests, the pacing measurement and the Windows build's smoke test
-# under Wine: a private Xvfb, the game started and found, screenshots read pixel by pixel.
-# Source it from bash; it works with and without set -e.
+# Shared by the real-window tests, the benchmarks in real windows, the package checks and the
+# smoke tests of the cross builds: a private Xvfb, the game started and found, screenshots
+# read pixel by pixel. Source it from bash; it works with and without set -e.
 #
 # Needs Xvfb, xdotool, xdpyinfo and ImageMagick (import, convert, compare).
 #
 # A script that runs the game some other way may, after sourcing, redefine start_game, set
 # window_search (xdotool search's options after --pid, a name pattern last), window_tries
 # and exit_tries (in tenths of a second), and redefine the two hooks below.
+#
+# Where the screen's parts lie comes from the build (layout_read, below), never from here.
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kelmo-window.XXXXXX")
 chmod 700 "$work"
@@ -224,9 +226,40 @@ cell_pattern() {
         }'
 }
 
-# The second line of the title, "*PUSH Z KEY TO START!*", at (223, 217) in (255, 200, 0).
+# The game screen's layout: layout_read sets layout_NAME or layout_NAME_FIELD for each number
+# of the line kelmo-replay --layout prints (display/layout.h): layout_cell, layout_well_x,
+# layout_title_y, layout_field_frame_width and so on. It runs $layout_command (an array: a
+# kelmo-replay, perhaps under an emulator), by default the kelmo-replay of the build folder
+# that holds $kelmo, and runs it only once (its answer is kept in $work/layout.vars, for
+# subshells too). The helpers here that look for a part of the screen call it themselves.
+layout_command=()
+layout_read() {
+    [ -n "${layout_cell:-}" ] && return 0
+    # shellcheck disable=SC1091
+    if [ -s "$work/layout.vars" ]; then . "$work/layout.vars" && return 0; fi
+    if [ ${#layout_command[@]} = 0 ]; then
+        layout_command=("$(dirname "${kelmo:?layout_read: no layout_command and no \$kelmo}")/tools/replay/kelmo-replay")
+    fi
+    local line assignments
+    line=$("${layout_command[@]}" --layout 2>"$work/layout.err") ||
+        fail "no layout from ${layout_command[*]} --layout: $(head -c 400 "$work/layout.err")"
+    # One level of objects: {"cell":16,"well":{"x":240,...},...}. Names are checked to be
+    # plain words and values whole numbers before they become variables.
+    assignments=$(tr -d ' \r\n' <<<"$line" | grep -o '"[a-z_]*":{\|"[a-z_]*":-\?[0-9]\+\|}' |
+        awk -F'"' '/:\{$/ { prefix = $2 "_"; next }
+                   /^}$/ { prefix = ""; next }
+                   { split($3, v, ":"); printf "layout_%s%s=%d\n", prefix, $2, v[2] }')
+    eval "$assignments"
+    echo "$assignments" >"$work/layout.vars"
+    [ -n "${layout_cell:-}" ] && [ -n "${layout_well_x:-}" ] && [ -n "${layout_title_x:-}" ] ||
+        fail "the layout from ${layout_command[*]} --layout lacks the cell, the well or the title: $line"
+}
+
+# The second line of the title, "*PUSH Z KEY TO START!*", 17 pixels under the title's place,
+# in (255, 200, 0).
 title_pixels() {
-    count_color 223 217 176 16 FFC800
+    layout_read
+    count_color "$layout_title_x" $((layout_title_y + 17)) 176 16 FFC800
 }
 
 # wait_for DESCRIPTION COMMAND...: takes shots until the command succeeds (about 10 s;
@@ -242,8 +275,35 @@ wait_for() {
     fail "timed out waiting for $what"
 }
 
-title_shown() { [ "$(title_pixels)" -gt 100 ]; }
-title_gone() { [ "$(title_pixels)" -eq 0 ]; }
+title_shown() { layout_read && [ "$(title_pixels)" -gt 100 ]; }
+title_gone() { layout_read && [ "$(title_pixels)" -eq 0 ]; }
+
+# frame_corner_shown [FOLDER]: the last shot shows the field frame's top-left cell, as
+# FOLDER/Bitmap/FieldFrame.png has it (default: $game_folder), at the frame's place: the game
+# screen is up.
+frame_corner_shown() {
+    layout_read
+    convert "${1:-$game_folder}/Bitmap/FieldFrame.png" -alpha off -crop "${layout_cell}x$layout_cell+0+0" +repage \
+        "$work/frame-corner.png" || fail "cannot read ${1:-$game_folder}/Bitmap/FieldFrame.png"
+    image_shown "$layout_field_frame_x" "$layout_field_frame_y" "$work/frame-corner.png"
+}
+
+# The two failure lines of missing images (the tile strip's and the field frame's), each of
+# two text lines 17 pixels apart, in white at their places.
+failure_lines_shown() {
+    layout_read
+    local line x y
+    for line in "$layout_tile_error_line_x $layout_tile_error_line_y" "$layout_frame_error_line_x $layout_frame_error_line_y"; do
+        read -r x y <<<"$line"
+        [ "$(count_color "$x" "$y" 440 16 FFFFFF)" -gt 200 ] && [ "$(count_color "$x" $((y + 17)) 170 16 FFFFFF)" -gt 100 ] ||
+            return 1
+    done
+}
+# no_failure_lines: no white from the first failure line's place down over four text lines.
+no_failure_lines() {
+    layout_read
+    [ "$(count_color 0 "$layout_tile_error_line_y" 640 $((4 * layout_text_cell_height)) FFFFFF)" = 0 ]
+}
 
 # wait_exit PID: the game's exit status, once it has ended (fails after about 10 s, or
 # exit_tries tenths of a second).
@@ -293,7 +353,7 @@ piece_signatures() {
 
 # load_pieces FOLDER: what the game's images in FOLDER/Bitmap look like piece by piece: the
 # seven tiles (tile0 to tile6), the over-block tile (over), black, and the field frame as
-# drawn at (224, 80) (also in frame_piece[X,Y]).
+# drawn at its place (also in frame_piece[X,Y]).
 declare -A frame_piece
 load_pieces() {
     local bitmap=$1/Bitmap
@@ -303,7 +363,8 @@ load_pieces() {
         convert -size 16x16 xc:black "$work/black.png"
         piece_signatures "$work/black.png" | awk '{ print $3, "black" }'
     } >"$work/pieces.ref"
-    piece_signatures "$bitmap/FieldFrame.png" 224 80 >"$work/frame.ref"
+    layout_read
+    piece_signatures "$bitmap/FieldFrame.png" "$layout_field_frame_x" "$layout_field_frame_y" >"$work/frame.ref"
     frame_piece=()
     local x y signature
     while read -r x y signature; do
@@ -334,10 +395,11 @@ read_pieces() {
 # tile, . for black or the frame, ? for anything else.
 grid_map() {
     local r c what line
-    for r in $(seq 0 25); do
+    layout_read
+    for r in $(seq 0 $((layout_grid_rows - 1))); do
         line=
-        for c in $(seq 0 11); do
-            what=${piece[$((224 + 16 * c)),$((64 + 16 * r))]}
+        for c in $(seq 0 $((layout_grid_columns - 1))); do
+            what=${piece[$((layout_grid_x + layout_cell * c)),$((layout_grid_y + layout_cell * r))]}
             case $what in
             tile*) line+=${what#tile} ;;
             over) line+=o ;;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the web libraries the game links against: SDL2, SDL2_image (PNG through its
 # built-in stb loader, BMP through SDL) and SDL2_ttf (no HarfBuzz) over a static FreeType,
-# all static, with Debian's emscripten from Debian's own sources, into a private prefix.
+# all static, with Debian's emscripten from Debian's own sources, into a private prefix. The
+# stack is the Windows build's (tools/lib/deps.sh, deps_sdl_stack); this script gives it
+# emscripten, static libraries and SDL2's recorded configure answers.
 #
 #   tools/web/build-deps.sh [--record]
 #
@@ -16,8 +18,9 @@
 # missing file for these versions) runs the full configure, writes the file and checks
 # it; commit the file it writes.
 #
-# The prefix is keyed by the hash of this script and the versions of emscripten and SDL, so a
-# changed recipe builds afresh and an unchanged one reuses the last build.
+# The prefix is keyed by the hash of this script, of env.sh and of tools/lib/deps.sh, and by
+# the versions of emscripten and SDL, so a changed recipe builds afresh and an unchanged one
+# reuses the last build.
 #
 # Environment:
 #   KELMO_WEB_PREFIX  where the libraries go (default ~/.cache/kelmo/web-deps-<hash>)
@@ -40,11 +43,6 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 script="$here/$(basename "${BASH_SOURCE[0]}")"
 
-freetype_src=freetype
-sdl2_src=libsdl2
-image_src=libsdl2-image
-ttf_src=libsdl2-ttf
-
 pkg_who=build-deps
 # shellcheck source=../lib/packages.sh
 . "$repo/tools/lib/packages.sh"
@@ -53,6 +51,7 @@ pkg_who=build-deps
 # shellcheck source=env.sh
 . "$here/env.sh"
 
+sdl2_src=$deps_sdl2_src
 pkg_install emscripten cmake make dpkg-dev xz-utils
 
 em_version=$(web_emscripten_version)
@@ -69,8 +68,7 @@ answers="$here/sdl2-configure-emscripten-$em_version-sdl-$sdl_version.cmake"
 
 # The answers file is named in the key, not hashed: it changes only with --record, which
 # builds afresh anyway, and every build checks the header it gives.
-hash=$( { cat "$script" "$here/env.sh"; basename "$answers"; } |
-        sha256sum | cut -c1-16)
+hash=$( { deps_key "$script" "$here/env.sh"; basename "$answers"; } | sha256sum | cut -c1-16)
 deps_setup web "$hash" "$repo/build-web"
 
 deps_configure() {
@@ -134,49 +132,30 @@ configure_with_answers() {
         pkg_die "the recorded answers in $answers give another SDL_config.h than a full configure ($header); run tools/web/build-deps.sh --record"
 }
 
+# SDL2 configured with the recorded answers (or recording them first), then built.
+deps_sdl2() {
+    local src=$1
+    grep -q "^${sdl2_src}_$sdl_version" "$work/versions.txt" ||
+        pkg_die "fetched $(grep "^${sdl2_src}_" "$work/versions.txt"), expected SDL $sdl_version"
+    if [[ $record -eq 1 ]]; then
+        record_answers
+        # The check of the new answers: a second configure with them must give the same header.
+        configure_with_answers "$work/build/sdl2-check"
+        rm -rf "$work/build/sdl2-check"
+    else
+        pkg_say "configuring SDL2 with $(basename "$answers")"
+        configure_with_answers "$work/build/sdl2"
+    fi
+    deps_cmake sdl2 "$src"
+}
+
 [[ $record -eq 1 ]] || deps_reuse
 deps_begin
-deps_fetch "$freetype_src" "$sdl2_src" "$image_src" "$ttf_src"
-grep -q "^${sdl2_src}_$sdl_version" "$work/versions.txt" ||
-    pkg_die "fetched $(grep "^${sdl2_src}_" "$work/versions.txt"), expected SDL $sdl_version"
+deps_sdl_stack -DSDL2IMAGE_BMP=ON
 
-deps_cmake freetype "$work/$freetype_src" \
-    -DFT_DISABLE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE \
-    -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE
-
-if [[ $record -eq 1 ]]; then
-    record_answers
-    # The check of the new answers: a second configure with them must give the same header.
-    configure_with_answers "$work/build/sdl2-check"
-    rm -rf "$work/build/sdl2-check"
-else
-    pkg_say "configuring SDL2 with $(basename "$answers")"
-    configure_with_answers "$work/build/sdl2"
-fi
-deps_cmake sdl2 "$work/$sdl2_src"
-
-deps_image_config_for_stb "$work/$image_src"
-
-deps_cmake sdl2_image "$work/$image_src" \
-    -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
-    -DSDL2IMAGE_BACKEND_STB=ON \
-    -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_BMP=ON -DSDL2IMAGE_JPG=OFF \
-    -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
-    -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF
-
-deps_cmake sdl2_ttf "$work/$ttf_src" \
-    -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
-
-# Licences for whoever ships the game: upstream's texts and Debian's record of every
-# file's copyright (stb_image, miniz and qoi inside SDL2_image; FreeType inside SDL2_ttf),
-# and emscripten's, whose runtime (JS glue, libc, libc++) is inside every build.
+# Emscripten's runtime (JS glue, libc, libc++) is inside every build.
 lic="$prefix/share/licenses"
-mkdir -p "$lic/freetype" "$lic/emscripten"
-cp "$work/$freetype_src/LICENSE.TXT" "$work/$freetype_src/docs/FTL.TXT" "$lic/freetype/"
-for pkg in "$freetype_src" "$sdl2_src" "$image_src" "$ttf_src"; do
-    mkdir -p "$lic/$pkg"
-    cp "$work/$pkg/debian/copyright" "$lic/$pkg/debian-copyright"
-done
+mkdir -p "$lic/emscripten"
 cp /usr/share/doc/emscripten/copyright "$lic/emscripten/debian-copyright"
 if [[ -f /usr/share/emscripten/LICENSE ]]; then
     cp /usr/share/emscripten/LICENSE "$lic/emscripten/LICENSE"
@@ -184,10 +163,7 @@ fi
 echo "emscripten $em_version" >>"$work/versions.txt"
 cp "$work/versions.txt" "$prefix/share/kelmo-deps-versions.txt"
 
-for f in lib/libSDL2.a lib/libSDL2_image.a lib/libSDL2_ttf.a lib/libfreetype.a \
-         lib/cmake/SDL2/SDL2Config.cmake \
-         lib/cmake/SDL2_image/SDL2_imageConfig.cmake lib/cmake/SDL2_ttf/SDL2_ttfConfig.cmake; do
-    [[ -f $prefix/$f ]] || pkg_die "missing after install: $prefix/$f"
-done
+deps_check_installed lib/libSDL2.a lib/libSDL2_image.a lib/libSDL2_ttf.a lib/libfreetype.a \
+    lib/cmake/SDL2/SDL2Config.cmake lib/cmake/SDL2_image/SDL2_imageConfig.cmake lib/cmake/SDL2_ttf/SDL2_ttfConfig.cmake
 
 deps_finish

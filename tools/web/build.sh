@@ -7,6 +7,7 @@
 # sources (tools/web/build-deps.sh, cached in ~/.cache/kelmo/), builds the game with
 # emscripten in BUILD_DIR/kelmo and writes the player's folder BUILD_DIR/site:
 #   index.html                  the page (platform/web/): the canvas, the controls line
+#   page.js, page.css           the page's script and styles (none are inline)
 #   touch.js, touch.css         the touch controls and the phone layouts
 #   sw.js, manifest.webmanifest the service worker (offline play) and the app manifest
 #   kelmo-*.png                 the manifest's icons, drawn by tools/make_assets.py
@@ -14,7 +15,7 @@
 #   kelmo.data                  Bitmap/ and the font, preloaded at the paths the game reads
 #   LICENSES.txt, licenses/     every licence, emscripten's runtime included
 # the same folder as BUILD_DIR/kelmo-<version>-web.zip for HTML5 game hosts, and
-# BUILD_DIR/bench, the bare SDL2 page that tools/web/bench.sh measures against.
+# BUILD_DIR/bench, the bare SDL2 page that bench/web.sh measures against.
 set -euo pipefail
 
 say() { echo "web-build: $*" >&2; }
@@ -55,7 +56,10 @@ site="$build/site"
 rm -rf "$site"
 mkdir -p "$site/licenses"
 page="$repo/platform/web"
-cp "$page/index.html" "$page/touch.js" "$page/touch.css" "$page/sw.js" "$page/manifest.webmanifest" "$site/"
+page_files=(index.html page.js page.css touch.js touch.css)
+for f in "${page_files[@]}" sw.js manifest.webmanifest; do
+    cp "$page/$f" "$site/"
+done
 # The icons take some seconds to draw: only again when the drawing changed.
 icons="$build/web-icons"
 if [[ ! -f $icons/kelmo-maskable-512.png || $repo/tools/make_assets.py -nt $icons/kelmo-maskable-512.png ]]; then
@@ -93,6 +97,8 @@ cp "$prefix/share/kelmo-deps-versions.txt" "$site/licenses/versions.txt"
 # carry it, and the page asks for its files with it (sw.js says why).
 build_id=$(cd "$site" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum | sha256sum | cut -c1-16)
 sed -i "s/@KELMO_BUILD@/$build_id/g" "$site/index.html" "$site/sw.js"
+stamps=$(grep -rl --exclude=kelmo.wasm --exclude=kelmo.data '@KELMO_BUILD@' "$site" || true)
+[[ -z $stamps ]] || die "build id placeholders left in: $stamps"
 
 # The zip for game hosts: index.html at its root, relative paths only, the licences.
 # Timestamps from the last commit, so the same sources give the same zip.
@@ -116,9 +122,14 @@ bench="$build/bench"
 rm -rf "$bench"
 mkdir -p "$bench"
 cp "$build/kelmo/kelmo_web_bare.js" "$build/kelmo/kelmo_web_bare.wasm" "$build/kelmo/kelmo_web_bare.data" "$bench/"
-cp "$site/touch.js" "$site/touch.css" "$bench/"
-# No service worker there: it would keep the game's files for the bench page's origin.
-sed -e 's/kelmo\.js/kelmo_web_bare.js/' -e "s/'serviceWorker' in navigator/false/" "$site/index.html" >"$bench/index.html"
+for f in "${page_files[@]}"; do
+    cp "$site/$f" "$bench/"
+done
+# The same page around the bare program, without the service worker: it would keep the
+# game's files for the bench page's origin.
+sed -i -e 's/kelmo\.js/kelmo_web_bare.js/g' -e "s/'serviceWorker' in navigator/false/" "$bench/page.js"
+grep -q "'kelmo_web_bare.js?b='" "$bench/page.js" && ! grep -q "'serviceWorker' in navigator" "$bench/page.js" ||
+    die "page.js changed: the bench page cannot start the bare program in it (see the sed above)"
 
 say "wrote $site (build $build_id) and $zip_file:"
 while IFS= read -r f; do

@@ -28,3 +28,17 @@ web_serve() {
     echo "web: the server on 127.0.0.1:$port did not answer (log: $log)" >&2
     return 1
 }
+
+# web_layout BUILD_DIR FILE: writes the screen's layout line (kelmo-replay --layout) of the
+# web build in BUILD_DIR to FILE, running its kelmo-replay.js with the node the build runs its
+# traces with. The page's tests and benchmarks find the well through it.
+web_layout() {
+    local build=$1 out=$2 node replay
+    replay=$build/kelmo/tools/replay/kelmo-replay.js
+    [[ -f $replay ]] || { echo "web: no $replay: build the web build with tools/web/build.sh" >&2; return 1; }
+    # Emulator's first word: the traces pass only that on (emscripten adds an option that
+    # newer node refuses).
+    node=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=\([^;]*\).*/\1/p' "$build/kelmo/CMakeCache.txt" 2>/dev/null)
+    "${node:-node}" "$replay" --layout >"$out" ||
+        { echo "web: $replay --layout failed" >&2; return 1; }
+}

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows libraries the game links against: SDL2, SDL2_image
 # (PNG through its built-in stb loader, no JPEG) and SDL2_ttf (no HarfBuzz) over
-# a static FreeType, from Debian's own sources, into a private prefix.
+# a static FreeType, from Debian's own sources, into a private prefix. The stack
+# is the web build's (tools/lib/deps.sh, deps_sdl_stack); this script gives it
+# the mingw-w64 toolchain, shared DLLs and their checks.
 #
 # Prints the prefix on stdout, and nothing else; progress goes to stderr and
 # each build's full output to a log in the work folder.
 #
-# The prefix is keyed by the hash of this script and of the toolchain file, so
-# a changed recipe builds afresh and an unchanged one reuses the last build.
+# The prefix is keyed by the hash of this script, of tools/lib/deps.sh and of the
+# toolchain file, so a changed recipe builds afresh and an unchanged one reuses
+# the last build.
 #
 # Environment:
 #   KELMO_WIN_PREFIX  where the libraries go
@@ -28,14 +31,8 @@ pkg_who=build-deps
 # shellcheck source=../lib/deps.sh
 . "$repo/tools/lib/deps.sh"
 [[ -f $toolchain ]] || pkg_die "toolchain file missing: $toolchain"
-deps_setup win "$(cat "$script" "$toolchain" | sha256sum | cut -c1-16)" "$repo/build-windows"
+deps_setup win "$(deps_key "$script" "$toolchain")" "$repo/build-windows"
 deps_install_options=(--strip)
-
-# The Debian source packages, in build order.
-freetype_src=freetype
-sdl2_src=libsdl2
-image_src=libsdl2-image
-ttf_src=libsdl2-ttf
 
 host_packages=(
     gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix
@@ -54,6 +51,13 @@ deps_configure() {
         "$@"
 }
 
+# SDL2 as DLLs beside the game, with SDL2main for its WinMain.
+deps_sdl2() {
+    deps_cmake sdl2 "$1" \
+        -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF -DSDL_TESTS=OFF \
+        -DSDL2_DISABLE_SDL2MAIN=OFF -DSDL2_DISABLE_UNINSTALL=ON
+}
+
 # Every library must load on a bare Windows: no compiler runtime DLL beside it.
 check_imports() {
     local dll bad
@@ -68,48 +72,15 @@ check_imports() {
 pkg_install "${host_packages[@]}"
 deps_reuse
 deps_begin
-deps_fetch "$freetype_src" "$sdl2_src" "$image_src" "$ttf_src"
+deps_sdl_stack -DSDL2IMAGE_BACKEND_WIC=OFF
 
-# FreeType only lives inside SDL2_ttf.dll: static, and with none of its
-# optional libraries, which Windows does not have.
-deps_cmake freetype "$work/$freetype_src" \
-    -DBUILD_SHARED_LIBS=OFF \
-    -DFT_DISABLE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE \
-    -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE
-
-deps_cmake sdl2 "$work/$sdl2_src" \
-    -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF -DSDL_TESTS=OFF \
-    -DSDL2_DISABLE_SDL2MAIN=OFF -DSDL2_DISABLE_UNINSTALL=ON
-
-deps_image_config_for_stb "$work/$image_src"
-deps_cmake sdl2_image "$work/$image_src" \
-    -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
-    -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_BACKEND_WIC=OFF \
-    -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=OFF \
-    -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
-    -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF
-
-deps_cmake sdl2_ttf "$work/$ttf_src" \
-    -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
-
-# Licences for whoever ships the game: upstream's own text and Debian's
-# record of every file's copyright (stb_image, miniz and qoi inside
-# SDL2_image; FreeType inside SDL2_ttf; the mingw-w64 runtime inside every
-# program linked with -static).
-lic="$prefix/share/licenses"
-mkdir -p "$lic/freetype" "$lic/mingw-w64"
-cp "$work/$freetype_src/LICENSE.TXT" "$work/$freetype_src/docs/FTL.TXT" "$lic/freetype/"
-for pkg in "$freetype_src" "$sdl2_src" "$image_src" "$ttf_src"; do
-    mkdir -p "$lic/$pkg"
-    cp "$work/$pkg/debian/copyright" "$lic/$pkg/debian-copyright"
-done
-cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$lic/mingw-w64/debian-copyright"
+# The mingw-w64 runtime is inside every program linked with -static.
+mkdir -p "$prefix/share/licenses/mingw-w64"
+cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$prefix/share/licenses/mingw-w64/debian-copyright"
 cp "$work/versions.txt" "$prefix/share/kelmo-deps-versions.txt"
 
 check_imports "$prefix/bin/SDL2.dll" "$prefix/bin/SDL2_image.dll" "$prefix/bin/SDL2_ttf.dll"
-for f in lib/libSDL2main.a lib/cmake/SDL2/SDL2Config.cmake \
-         lib/cmake/SDL2_image/SDL2_imageConfig.cmake lib/cmake/SDL2_ttf/SDL2_ttfConfig.cmake; do
-    [[ -f $prefix/$f ]] || pkg_die "missing after install: $prefix/$f"
-done
+deps_check_installed lib/libSDL2main.a lib/cmake/SDL2/SDL2Config.cmake \
+    lib/cmake/SDL2_image/SDL2_imageConfig.cmake lib/cmake/SDL2_ttf/SDL2_ttfConfig.cmake
 
 deps_finish

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the Windows build's tests under Wine: the unit tests and the replay traces through
 # CTest (CMAKE_CROSSCOMPILING_EMULATOR is wine64), then the real-window smoke test of the
-# player's folder (smoke-test.sh).
+# player's folder (tests/window/smoke_test.sh windows).
 #
 #   tools/windows/test.sh [BUILD_DIR]      (default: build-windows/kelmo, as build.sh)
 #
@@ -19,7 +19,7 @@ grep -q '^CMAKE_TOOLCHAIN_FILE:.*mingw-w64' "$build/CMakeCache.txt" ||
 folder=$(find "$build/package" -mindepth 1 -maxdepth 1 -type d -name 'kelmo-*-windows-*' 2>/dev/null | head -n1)
 [[ -n $folder ]] || { echo "no player's folder in $build/package: run tools/windows/build.sh first" >&2; exit 2; }
 
-"$repo/tools/install-deps.sh" only wine wine64 xvfb xauth xdotool imagemagick x11-utils g++ libx11-dev >&2
+"$repo/tools/install-deps.sh" only wine wine64 xvfb xauth xdotool imagemagick x11-utils file g++ libx11-dev >&2
 
 # shellcheck source-path=SCRIPTDIR
 . "$here/wine_lib.sh"
@@ -54,5 +54,5 @@ wine_down
 echo "Unit tests under Wine took $((SECONDS - t1)) s"
 
 t2=$SECONDS
-"$here/smoke-test.sh" "$folder" "$build/smoke"
+"$repo/tests/window/smoke_test.sh" windows "$folder/kelmo.exe" "$folder" "$build/tools/replay/kelmo-replay.exe" "$build/smoke"
 echo "Smoke test under Wine took $((SECONDS - t2)) s"

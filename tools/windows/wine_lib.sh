@@ -1,5 +1,6 @@
 # shellcheck shell=bash
-# A Wine prefix of our own with a persistent server, shared by test.sh and smoke-test.sh.
+# A Wine prefix of our own with a persistent server, shared by test.sh and the smoke test
+# (tests/window/smoke_test.sh).
 # Source it from bash, then:
 #   wine_up PREFIX   creates the prefix if needed and starts its server
 #   wine_down        stops the server and every Windows program in the prefix

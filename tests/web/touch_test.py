@@ -1,14 +1,15 @@
 #!/usr/bin/python3
 """Plays the web build on emulated phones in headless Chromium: fingers in, screenshots out.
 
-    touch_test.py SITE_DIR RESULTS_DIR
+    touch_test.py SITE_DIR RESULTS_DIR LAYOUT
 
 One browser session per layout: a landscape phone (844 x 390 CSS px at 3x) and a portrait
 one (390 x 844 at 3x), both with touch and no keyboard (CDP device metrics and touch
 emulation; fingers through CDP Input.dispatchTouchEvent). The site is served from a copy
 in RESULTS_DIR/serve by a server this script starts and stops itself (on a free port of
 127.0.0.1), so that it can take the network away and deploy another build. Page
-screenshots are kept in RESULTS_DIR. Ends with a line 'N passed, N failed'.
+screenshots are kept in RESULTS_DIR. LAYOUT holds the line of kelmo-replay --layout (see
+web_test.py). Ends with a line 'N passed, N failed'.
 """
 import base64
 import functools
@@ -26,7 +27,8 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
 import web_test
-from web_test import FRAME, FRAME_AT, RESULT, TITLE_COLOUR, WELL, WHITE, Results, count_colour, wait_for
+from layout import LAYOUT
+from web_test import FRAME, RESULT, TITLE_COLOUR, WHITE, Results, count_colour, title_box, wait_for
 
 CONTROLS = ['Left', 'Right', 'Down', 'Turn', 'Turn back', 'Quit', 'Fullscreen']
 LANDSCAPE = (844, 390)
@@ -72,28 +74,28 @@ def like(picture, reference, box, step=2):
 
 def frame_shown(picture):
     # The field frame's walls and floor, where no block is ever drawn.
-    x, y = FRAME_AT
-    frame = Image.new('RGB', (640, 480))
-    frame.paste(FRAME, FRAME_AT)
+    x, y = LAYOUT.field_frame[:2]
+    frame = Image.new('RGB', LAYOUT.picture)
+    frame.paste(FRAME, (x, y))
     return min(like(picture, frame, (x + bx0, y + by0, x + bx1, y + by1), 1)
-               for bx0, by0, bx1, by1 in ((0, 0, 16, 336), (176, 0, 192, 336), (0, 320, 192, 336))) > 0.8
+               for bx0, by0, bx1, by1 in web_test.frame_walls()) > 0.8
 
 
 def cells(picture):
-    """The well's cells (column, row) that hold a block, rows 1 to 20, from each cell's
-    middle (the edges of a cell may take a neighbour's pixel at a fractional scale)."""
+    """The well's cells (column, row) that hold a block, from the middle half of each cell
+    (the edges of a cell may take a neighbour's pixel at a fractional scale)."""
     found = set()
-    for row in range(1, 21):
-        for column in range(10):
-            x, y = WELL[0] + 16 * column, WELL[1] + 16 * row
-            differ = 0
-            for py in range(y + 4, y + 12):
-                for px in range(x + 4, x + 12):
-                    got = picture.getpixel((px, py))
-                    empty = FRAME.getpixel((px - FRAME_AT[0], py - FRAME_AT[1]))
-                    differ += sum(abs(a - b) for a, b in zip(got, empty)) > 60
-            if differ > 32:
-                found.add((column, row))
+    fx, fy = LAYOUT.field_frame[:2]
+    quarter = LAYOUT.cell // 4
+    for cell, (x, y) in web_test.well_cells():
+        differ = 0
+        for py in range(y + quarter, y + 3 * quarter):
+            for px in range(x + quarter, x + 3 * quarter):
+                got = picture.getpixel((px, py))
+                empty = FRAME.getpixel((px - fx, py - fy))
+                differ += sum(abs(a - b) for a, b in zip(got, empty)) > 60
+        if differ > 2 * quarter * quarter:
+            found.add(cell)
     return found
 
 
@@ -178,9 +180,9 @@ class Phone:
         return Image.open(io.BytesIO(base64.b64decode(self.cdp('Page.captureScreenshot', args)['data']))).convert('RGB')
 
     def picture(self, name=None):
-        """The game's 640 x 480 picture, read back from a screenshot at whatever scale."""
+        """The game's picture at its own size, read back from a screenshot at whatever scale."""
         box, _ = self.rect('canvas')
-        picture = self.screenshot(box).resize((640, 480), Image.NEAREST)
+        picture = self.screenshot(box).resize(LAYOUT.picture, Image.NEAREST)
         if name:
             picture.save(os.path.join(self.shots, name + '.png'))
         return picture
@@ -291,7 +293,7 @@ def landscape(driver, url, server, serve, shots, results):
     def top_out_and_result():
         phone.down(0, 'Down')
         try:
-            wait_for('game over', lambda: count_colour(phone.picture(), (0, 32, 80, 48), WHITE) > 50,
+            wait_for('game over', lambda: count_colour(phone.picture(), web_test.game_over_label_box(), WHITE) > 50,
                      web_test.GAME_OVER_TIMEOUT, 0.5)
         finally:
             phone.up(0)
@@ -299,9 +301,10 @@ def landscape(driver, url, server, serve, shots, results):
         phone.picture('phone-game-over')
         phone.tap('Turn')
         result = wait_for('the result screen',
-                          lambda: (lambda p: p if like(p, RESULT, (0, 0, 640, 240), 4) > 0.8 else None)(phone.picture()), 5)
+                          lambda: (lambda p: p if like(p, RESULT, (0, 0, LAYOUT.picture[0], LAYOUT.picture[1] // 2), 4) > 0.8
+                                   else None)(phone.picture()), 5)
         result.save(os.path.join(shots, 'phone-result.png'))
-        if count_colour(result, (250, 268, 250 + 8 * 8, 284), WHITE) < 10:
+        if count_colour(result, LAYOUT.text_box(LAYOUT.result_score, 8), WHITE) < 10:
             raise AssertionError('the result screen shows no score')
 
     def installable():
@@ -317,7 +320,7 @@ def landscape(driver, url, server, serve, shots, results):
             driver.refresh()
             phone.wait_started()
             phone.wait_frames(10)
-            if count_colour(phone.picture('offline-title'), (223, 200, 223 + 8 * 23, 200 + 17 * 3), TITLE_COLOUR) < 300:
+            if count_colour(phone.picture('offline-title'), title_box(), TITLE_COLOUR) < 300:
                 raise AssertionError('no title without the network')
         finally:
             server.start()
@@ -338,9 +341,9 @@ def landscape(driver, url, server, serve, shots, results):
         got = driver.execute_script('''return [document.querySelector('meta[name="kelmo-build"]').content,
             window.kelmoTestBuild || '',
             performance.getEntriesByType('resource').map(function (e) { return e.name; })
-                .filter(function (n) { return /(kelmo|touch)\\.[a-z]+\\?/.test(n); })]''')
+                .filter(function (n) { return /(kelmo|touch|page)\\.[a-z]+\\?/.test(n); })]''')
         stale = [n for n in got[2] if not n.endswith('?b=' + new)]
-        if got[0] != new or got[1] != new or len(got[2]) < 4 or stale:
+        if got[0] != new or got[1] != new or len(got[2]) < 6 or stale:
             raise AssertionError('one reload gave page %s, kelmo.js %r, files %r' % (got[0], got[1], got[2]))
 
     results.run('landscape: the controls show, inside the viewport and off the picture; 85 % of the height', layout)
@@ -388,7 +391,7 @@ def portrait(driver, url, shots, results):
         phone.up(0)
         phone.wait_frames(20)
         mouse = driver.execute_script('return kelmoMouse')
-        title = count_colour(phone.picture(), (223, 200, 223 + 8 * 23, 200 + 17 * 3), TITLE_COLOUR)
+        title = count_colour(phone.picture(), title_box(), TITLE_COLOUR)
         if mouse or title < 300:
             raise AssertionError('a tap on the picture gave %d mouse events; title text %d pixels' % (mouse, title))
 
@@ -469,6 +472,7 @@ def framed(driver, port, serve, shots, results):
 
 def main():
     site, shots = sys.argv[1], sys.argv[2]
+    LAYOUT.load(sys.argv[3])
     serve = os.path.join(shots, 'serve')
     shutil.rmtree(serve, ignore_errors=True)
     shutil.copytree(site, serve)
@@ -483,6 +487,7 @@ def main():
             else:
                 portrait(driver, url, shots, results)
                 framed(driver, server.port, serve, shots, results)
+            web_test.no_csp_violations(driver, results)
         except Exception as error:  # a session that cannot even load fails as one test
             results.failed += 1
             print('FAILED: the %s session: %s' % (session, error), flush=True)

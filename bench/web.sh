@@ -2,15 +2,16 @@
 # Chromium's CPU while Kelmo plays in it, with WebGL and with SDL's software renderer, side
 # by side with a bare SDL2 page over the same libraries that draws 60 tiles a frame
 # (bench/web_bare.cpp). Also the frames a second each page ran. Then the phone page
-# (tools/web/touch_bench.py): touch against key latency in frames, and the CPU in the phone
+# (bench/touch_bench.py): touch against key latency in frames, and the CPU in the phone
 # layout beside the bare page in the same layout. A benchmark: it prints figures and never
 # fails on them.
 #
-#   tools/web/bench.sh [BUILD_DIR [SECONDS [ROUNDS]]]     (build-web, 15 s, 2 rounds)
+#   bench/web.sh [BUILD_DIR [SECONDS [ROUNDS]]]     (build-web, 15 s, 2 rounds; tools/web/build.sh
+#                                                    builds both pages)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-repo=$(cd "$here/../.." && pwd)
+repo=$(cd "$here/.." && pwd)
 build=${1:-$repo/build-web}
 seconds=${2:-15}
 rounds=${3:-2}
@@ -18,15 +19,16 @@ rounds=${3:-2}
     { echo "web-bench: error: no web build in $build: run tools/web/build.sh first" >&2; exit 1; }
 
 pkg_who=web-bench
-# shellcheck source=../lib/packages.sh
+# shellcheck source=../tools/lib/packages.sh
 . "$repo/tools/lib/packages.sh"
 pkg_install chromium chromium-driver python3 python3-selenium python3-pil python3-psutil
 py=/usr/bin/python3
-# shellcheck source=env.sh
-. "$here/env.sh"
+# shellcheck source=../tools/web/env.sh
+. "$repo/tools/web/env.sh"
 
+web_layout "$build" "$build/bench-layout.json"
 web_serve "$build" "$build/bench-server.log" site/index.html
-cd "$here"
-"$py" web_bench.py "http://127.0.0.1:$port/site/" "http://127.0.0.1:$port/bench/" "$seconds" "$rounds"
+"$py" "$here/web_bench.py" "http://127.0.0.1:$port/site/" "http://127.0.0.1:$port/bench/" "$seconds" "$rounds"
 echo
-"$py" touch_bench.py "http://127.0.0.1:$port/site/" "http://127.0.0.1:$port/bench/" "$seconds" "$rounds"
+"$py" "$here/touch_bench.py" "$build/bench-layout.json" "http://127.0.0.1:$port/site/" "http://127.0.0.1:$port/bench/" \
+    "$seconds" "$rounds"

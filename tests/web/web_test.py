@@ -1,12 +1,16 @@
 #!/usr/bin/python3
 """Plays the web build in headless Chromium as a player would: keys in, screenshots out.
 
-    web_test.py URL RESULTS_DIR [--bench]
+    web_test.py URL RESULTS_DIR LAYOUT
 
-URL is the served site folder (http://127.0.0.1:PORT/). The page runs SDL's software
-renderer (?renderer=software). Screenshots of the canvas are kept in RESULTS_DIR. Ends with
-a line 'N passed, N failed'. Figures (frames a second, start-up time) are printed, never
-asserted.
+URL is the served site folder (http://127.0.0.1:PORT/), with the test pages beside it
+(tools/web/test.sh makes them). The page runs SDL's software renderer (?renderer=software).
+LAYOUT holds the line of kelmo-replay --layout: where the well and the texts lie. Screenshots
+of the canvas are kept in RESULTS_DIR. Ends with a line 'N passed, N failed'. Figures
+(frames a second, start-up time) are printed, never asserted.
+
+The helpers here (the browser, the page, the screen's cells) serve touch_test.py and the
+page's benchmarks in bench/ too.
 """
 import io
 import os
@@ -22,12 +26,12 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
+from layout import LAYOUT
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 FRAME = Image.open(os.path.join(REPO, 'Bitmap', 'FieldFrame.png')).convert('RGB')
 RESULT = Image.open(os.path.join(REPO, 'Bitmap', 'Result.bmp')).convert('RGB')
-FRAME_AT = (224, 80)
-WELL = (240, 64)  # the top-left corner of column 1, row 0; row 0 lies under "NEXT"
 TITLE_COLOUR = (255, 200, 0)
 WHITE = (255, 255, 255)
 # Generous hang guards only; nothing is timed.
@@ -93,8 +97,9 @@ class Page:
 
     def shot(self, name=None, scale=1):
         picture = Image.open(io.BytesIO(self.canvas.screenshot_as_png)).convert('RGB')
-        if picture.size != (640 * scale, 480 * scale):
-            raise AssertionError('canvas screenshot is %dx%d, not %dx%d' % (picture.size + (640 * scale, 480 * scale)))
+        want = (LAYOUT.picture[0] * scale, LAYOUT.picture[1] * scale)
+        if picture.size != want:
+            raise AssertionError('canvas screenshot is %dx%d, not %dx%d' % (picture.size + want))
         if name:
             picture.save(os.path.join(self.shots, name + '.png'))
         return picture
@@ -126,27 +131,50 @@ def count_colour(picture, box, colour):
     return sum(1 for p in region.getdata() if p == colour)
 
 
+def frame_walls():
+    """The field frame's walls and floor, where no block is ever drawn: boxes in the frame
+    image, one cell thick."""
+    c = LAYOUT.cell
+    width, height = LAYOUT.field_frame[2:]
+    return (0, 0, c, height), (width - c, 0, width, height), (0, height - c, width, height)
+
+
 def frame_drawn(picture):
-    # The frame's border columns and its bottom, where no block is ever drawn.
-    x, y = FRAME_AT
-    for box in ((0, 0, 16, 336), (176, 0, 192, 336), (0, 320, 192, 336)):
+    x, y = LAYOUT.field_frame[:2]
+    for box in frame_walls():
         got = picture.crop((x + box[0], y + box[1], x + box[2], y + box[3]))
         if list(got.getdata()) != list(FRAME.crop(box).getdata()):
             return False
     return True
 
 
+def well_cells():
+    """The well's cells (column, row) a block can be seen in, with their top-left corners:
+    every row but row 0, which lies under NEXT."""
+    columns, rows = LAYOUT.well[2] // LAYOUT.cell, LAYOUT.well[3] // LAYOUT.cell
+    return [((column, row), LAYOUT.cell_at(column, row)) for row in range(1, rows) for column in range(columns)]
+
+
 def block_cells(picture):
-    """The well's cells (column, row) that differ from the empty well, rows 1 to 20."""
+    """The well's cells (column, row) that differ from the empty well."""
     cells = set()
-    for row in range(1, 21):
-        for column in range(10):
-            x, y = WELL[0] + 16 * column, WELL[1] + 16 * row
-            got = picture.crop((x, y, x + 16, y + 16))
-            empty = FRAME.crop((x - FRAME_AT[0], y - FRAME_AT[1], x - FRAME_AT[0] + 16, y - FRAME_AT[1] + 16))
-            if list(got.getdata()) != list(empty.getdata()):
-                cells.add((column, row))
+    c = LAYOUT.cell
+    fx, fy = LAYOUT.field_frame[:2]
+    for cell, (x, y) in well_cells():
+        got = picture.crop((x, y, x + c, y + c))
+        empty = FRAME.crop((x - fx, y - fy, x - fx + c, y - fy + c))
+        if list(got.getdata()) != list(empty.getdata()):
+            cells.add(cell)
     return cells
+
+
+def title_box():
+    """The title's three lines (the longest 23 characters), from the title's place."""
+    return LAYOUT.text_box(LAYOUT.title, 23, lines=3)
+
+
+def game_over_label_box():
+    return LAYOUT.text_box(LAYOUT.game_over_label, len('GameOver!!'))
 
 
 def shape(cells):
@@ -177,8 +205,24 @@ class Results:
             print('ok: ' + name, flush=True)
 
 
+def csp_violations(driver):
+    """What the browser logged about the page's Content-Security-Policy since the last call:
+    the page must need no more than its policy allows."""
+    return [entry['message'] for entry in driver.get_log('browser')
+            if 'content security policy' in entry['message'].lower()]
+
+
+def no_csp_violations(driver, results):
+    def test():
+        found = csp_violations(driver)
+        if found:
+            raise AssertionError('%d violations: %s' % (len(found), ' | '.join(found[:5])))
+    results.run('the page and the game keep to the Content-Security-Policy', test)
+
+
 def main():
     url, shots = sys.argv[1], sys.argv[2]
+    LAYOUT.load(sys.argv[3])
     os.makedirs(shots, exist_ok=True)
     results = Results()
     driver, profile = start_browser()
@@ -187,6 +231,7 @@ def main():
         missing_image(driver, url, shots, results)
         gamepad(driver, url, shots, results)
         ended(driver, url, shots, results)
+        no_csp_violations(driver, results)
     finally:
         stop_browser(driver, profile)
     print('%d passed, %d failed' % (results.passed, results.failed))
@@ -199,9 +244,9 @@ def play(driver, url, shots, results):
     def title():
         page['p'] = p = Page(driver, url + '?renderer=software', shots)
         shot = p.shot('title')
-        if count_colour(shot, (223, 200, 223 + 8 * 23, 200 + 17 * 3), TITLE_COLOUR) < 300:
+        if count_colour(shot, title_box(), TITLE_COLOUR) < 300:
             raise AssertionError('no title text in Kelmo yellow')
-        if count_colour(shot, (0, 0, 640, 480), WHITE) != 0 or frame_drawn(shot):
+        if count_colour(shot, (0, 0) + LAYOUT.picture, WHITE) != 0 or frame_drawn(shot):
             raise AssertionError('the title shows more than the title')
         first = driver.execute_script('return Module.kelmoFirstFrameMs')
         print('figure: page load to title %.0f ms (navigation start to the first game frame)' % first)
@@ -211,17 +256,17 @@ def play(driver, url, shots, results):
         one = p.shot()
         driver.set_window_size(1400, 1250)  # the viewport is some 140 px shorter
         try:
-            wait_for('the canvas at 2x', lambda: p.canvas.size['width'] == 1280, 5)
+            wait_for('the canvas at 2x', lambda: p.canvas.size['width'] == 2 * LAYOUT.picture[0], 5)
             two = p.shot('title-2x', scale=2)
             box = p.canvas.rect
             view = driver.execute_script('return [innerWidth, innerHeight]')
         finally:
             driver.set_window_size(1024, 768)
-            wait_for('the canvas at 1x', lambda: p.canvas.size['width'] == 640, 5)
-        if list(two.resize((640, 480), Image.NEAREST).getdata()) != list(one.getdata()):
+            wait_for('the canvas at 1x', lambda: p.canvas.size['width'] == LAYOUT.picture[0], 5)
+        if list(two.resize(LAYOUT.picture, Image.NEAREST).getdata()) != list(one.getdata()):
             raise AssertionError('the 2x picture is not the 1x picture in sharp 2x2 blocks')
-        for y in range(0, 960, 2):
-            for x in range(0, 1280, 2):
+        for y in range(0, two.size[1], 2):
+            for x in range(0, two.size[0], 2):
                 if two.getpixel((x, y)) != two.getpixel((x + 1, y + 1)):
                     raise AssertionError('the 2x picture is blurred at (%d, %d)' % (x, y))
         if abs(box['x'] * 2 + box['width'] - view[0]) > 1:
@@ -310,7 +355,7 @@ def play(driver, url, shots, results):
         chain = ActionChains(driver, duration=0)
         chain.key_down(Keys.ARROW_DOWN, p.canvas).perform()
         try:
-            shot = wait_for('game over', lambda: (lambda s: s if count_colour(s, (0, 32, 80, 48), WHITE) > 50 else None)(p.shot()),
+            shot = wait_for('game over', lambda: (lambda s: s if count_colour(s, game_over_label_box(), WHITE) > 50 else None)(p.shot()),
                             GAME_OVER_TIMEOUT, 0.5)
         finally:
             ActionChains(driver, duration=0).key_up(Keys.ARROW_DOWN, p.canvas).perform()
@@ -321,15 +366,17 @@ def play(driver, url, shots, results):
                           lambda: (lambda s: s if count_colour(s, (0, 0, 200, 200), (0, 0, 0)) < 100 else None)(p.shot()), 5)
         result.save(os.path.join(shots, 'result.png'))
         # Result.bmp everywhere but the score, which is the game's last SCORE in white.
-        for y in range(0, 480, 4):
-            for x in range(0, 640, 4):
-                in_score = 250 <= x < 250 + 8 * 8 and 268 <= y < 284
+        score = LAYOUT.text_box(LAYOUT.result_score, 8)
+        for y in range(0, LAYOUT.picture[1], 4):
+            for x in range(0, LAYOUT.picture[0], 4):
+                in_score = score[0] <= x < score[2] and score[1] <= y < score[3]
                 if not in_score and result.getpixel((x, y)) != RESULT.getpixel((x, y)):
                     raise AssertionError('result screen differs from Result.bmp at (%d, %d)' % (x, y))
+        # The digits after "SCORE " during play.
         digits = [n for n in range(1, 8)
-                  if text_mask(result, (250, 268, 250 + 8 * n, 284), WHITE) ==
-                  text_mask(over, (448 + 48, 128, 448 + 48 + 8 * n, 144), WHITE)
-                  and any(text_mask(over, (448 + 48 + 8 * (n - 1), 128, 448 + 48 + 8 * n, 144), WHITE))]
+                  if text_mask(result, LAYOUT.text_box(LAYOUT.result_score, n), WHITE) ==
+                  text_mask(over, LAYOUT.text_box(LAYOUT.score, n, skip=6), WHITE)
+                  and any(text_mask(over, LAYOUT.text_box(LAYOUT.score, 1, skip=6 + n - 1), WHITE))]
         if not digits:
             raise AssertionError('the result screen does not show the score the game showed')
         del shot
@@ -351,11 +398,11 @@ def missing_image(driver, url, shots, results):
     def test():
         p = Page(driver, url + 'missing-frame.html?renderer=software', shots)
         shot = p.shot('missing-frame')
-        if count_colour(shot, (0, 64, 8 * 56, 64 + 33), WHITE) < 400:
+        if count_colour(shot, LAYOUT.text_box(LAYOUT.frame_error_line, 56, lines=2), WHITE) < 400:
             raise AssertionError('no failure line for Bitmap\\FieldFrame.png')
         p.tap('z')
         p.wait_frames(10)
-        if frame_drawn(p.shot()) or count_colour(p.shot(), (223, 200, 407, 251), TITLE_COLOUR) < 300:
+        if frame_drawn(p.shot()) or count_colour(p.shot(), title_box(), TITLE_COLOUR) < 300:
             raise AssertionError('Z left the title although an image is missing')
     results.run('a missing image shows its failure line', test)
 

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The phone page measured: touch against keyboard latency, and Chromium's CPU.
 
-    touch_bench.py GAME_URL BARE_URL [SECONDS] [ROUNDS] [PRESSES]
+    touch_bench.py LAYOUT GAME_URL BARE_URL [SECONDS] [ROUNDS] [PRESSES]
 
 Latency, in one page on an emulated landscape phone (SDL's software renderer, so the page
 can read the canvas): the page counts its frame callbacks and, right after the game's own
@@ -14,17 +14,21 @@ the frame right after the event. PRESSES taps (default 12) of Left and Right by 
 CPU: Chromium's CPU while the game plays in the phone layout (started with a tap on
 Turn), beside the bare SDL2 page in the same layout at the same fractional scale, with
 WebGL and with the software renderer, ROUNDS times (default 2) over SECONDS (default 10).
+LAYOUT holds the line of kelmo-replay --layout: the probe reads the well where it says.
 A benchmark: it prints figures and never fails on them.
 """
+import os
 import random
 import statistics
 import sys
 import time
 
-import touch_test
-import web_bench
-import web_test
+import web_bench  # puts the page's tests on the path
+import touch_test  # noqa: E402
+import web_test  # noqa: E402
+from layout import LAYOUT  # noqa: E402
 
+# Formatted with the well's place and size: WELL_X, WELL_Y, COLUMNS, ROWS, CELL.
 PROBE = '''
 window.kelmoLatency = { calls: 0, changes: [], presses: [] };
 (function () {
@@ -32,20 +36,22 @@ window.kelmoLatency = { calls: 0, changes: [], presses: [] };
   var canvas = document.getElementById('canvas');
   var ctx = canvas.getContext('2d');
   var last = -2;
-  // The falling block's leftmost column (0-9): the leftmost bright cell middle in the four
-  // rows from the topmost one that has any (the block falls above the landed ones); -1 for
-  // none.
+  var WELL_X = %d, WELL_Y = %d, COLUMNS = %d, ROWS = %d, CELL = %d;
+  // The falling block's leftmost column (from 0): the leftmost bright cell middle in the
+  // four rows from the topmost one that has any (the block falls above the landed ones),
+  // row 0 (under NEXT) left out; -1 for none.
   function leftmost() {
-    var img = ctx.getImageData(240, 64, 160, 336).data;
+    var width = COLUMNS * CELL;
+    var img = ctx.getImageData(WELL_X, WELL_Y, width, ROWS * CELL).data;
     function bright(c, r) {
-      var i = ((16 * r + 8) * 160 + 16 * c + 8) * 4;
+      var i = ((CELL * r + CELL / 2) * width + CELL * c + CELL / 2) * 4;
       return img[i] + img[i + 1] + img[i + 2] > 240;
     }
-    for (var top = 1; top <= 20; ++top) {
-      for (var c = 0; c < 10; ++c) {
+    for (var top = 1; top < ROWS; ++top) {
+      for (var c = 0; c < COLUMNS; ++c) {
         if (!bright(c, top)) continue;
-        for (var col = 0; col < 10; ++col) {
-          for (var r = top; r < top + 4 && r <= 20; ++r) {
+        for (var col = 0; col < COLUMNS; ++col) {
+          for (var r = top; r < top + 4 && r < ROWS; ++r) {
             if (bright(col, r)) return col;
           }
         }
@@ -80,7 +86,8 @@ def latency(url, presses):
     try:
         phone = touch_test.Phone(driver, touch_test.LANDSCAPE, '/tmp')
         phone.load(url + '?renderer=software')
-        driver.execute_script(PROBE)
+        x, y, width, height = LAYOUT.well
+        driver.execute_script(PROBE % (x, y, width // LAYOUT.cell, height // LAYOUT.cell, LAYOUT.cell))
         phone.tap('Turn')
         phone.wait_frames(60)
         driver.execute_script('kelmoLatency.presses = []')
@@ -142,10 +149,11 @@ def cpu_run(url, renderer, is_game, seconds):
 
 
 def main():
-    game_url, bare_url = sys.argv[1], sys.argv[2]
-    seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 10
-    rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 2
-    presses = int(sys.argv[5]) if len(sys.argv) > 5 else 12
+    LAYOUT.load(sys.argv[1])
+    game_url, bare_url = sys.argv[2], sys.argv[3]
+    seconds = float(sys.argv[4]) if len(sys.argv) > 4 else 10
+    rounds = int(sys.argv[5]) if len(sys.argv) > 5 else 2
+    presses = int(sys.argv[6]) if len(sys.argv) > 6 else 12
     latency(game_url, presses)
     results = {}
     for round_ in range(rounds):

@@ -10,6 +10,7 @@ game and bare page, with WebGL (SwiftShader) and with SDL's software renderer, R
 A figure, never a pass or fail: the machine is shared, so compare the game with the bare page
 of the same round.
 """
+import os
 import statistics
 import sys
 import time
@@ -17,7 +18,9 @@ import time
 import psutil
 from selenium.webdriver.common.action_chains import ActionChains
 
-import web_test
+# The page's test helpers (the browser, the page) live with the page's tests.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), 'tests', 'web'))
+import web_test  # noqa: E402
 
 WEBGL_FLAGS = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--enable-webgl']
 

@@ -1,0 +1,160 @@
+// The page around the game: the canvas's size, whether the player is here, fullscreen, the
+// messages when the game ends or fails, and the game's start (Module, then kelmo.js).
+// index.html loads it after touch.js; the page carries no script of its own, so its
+// Content-Security-Policy can refuse inline scripts.
+(function () {
+  'use strict';
+  var game = document.getElementById('game');
+  var stage = document.getElementById('stage');
+  var canvas = document.getElementById('canvas');
+  var message = document.getElementById('message');
+  var status = document.getElementById('status');
+  var params = new URLSearchParams(location.search);
+  var ended = false;
+  var lastError = '';
+  var build = document.querySelector('meta[name="kelmo-build"]').content;
+  var touch = window.KelmoTouch;
+  var Module;
+
+  function say(html) {
+    message.innerHTML = html;
+    message.hidden = false;
+  }
+
+  // The largest whole multiple of the picture in device pixels that fits, never below 1x.
+  // The picture's size comes from the game (Kit_PictureWidth x Kit_PictureHeight): the
+  // canvas takes it as soon as the game's runtime is there, before the game starts.
+  // With the touch controls, all the room they leave, at any scale: phone pixels are too
+  // small for uneven pixel widths to show, and a whole multiple would leave half the
+  // screen empty. In portrait the picture spans the width and the controls go below.
+  function fit() {
+    var ratio = window.devicePixelRatio || 1;
+    var touching = touch && touch.shown();
+    stage.style.aspectRatio = touching && matchMedia('(orientation: portrait)').matches
+      ? canvas.width + ' / ' + canvas.height : '';
+    var box = stage.getBoundingClientRect();
+    if (touching) {
+      var s = Math.min(box.width / canvas.width, box.height / canvas.height);
+      canvas.style.width = (canvas.width * s) + 'px';
+      canvas.style.height = (canvas.height * s) + 'px';
+      return;
+    }
+    var k = Math.max(1, Math.floor(Math.min(box.width * ratio / canvas.width, box.height * ratio / canvas.height)));
+    canvas.style.width = (canvas.width * k / ratio) + 'px';
+    canvas.style.height = (canvas.height * k / ratio) + 'px';
+  }
+  window.addEventListener('resize', fit);
+  // The room can change without the window changing (controls shown, safe areas).
+  if (window.ResizeObserver) new ResizeObserver(function () { fit(); }).observe(stage);
+  document.addEventListener('fullscreenchange', function () { fit(); canvas.focus(); });
+  fit();
+
+  // The whole game area in fullscreen, picture and controls, or back. With landscape, the
+  // touch controls' button also turns a phone sideways where the browser lets a page lock
+  // the orientation (Android Chrome in fullscreen). Refusals change nothing.
+  function toggleFullscreen(landscape) {
+    var noop = function () {};
+    try {
+      if (document.fullscreenElement) {
+        document.exitFullscreen().catch(noop);
+      } else if (game.requestFullscreen) {
+        game.requestFullscreen({ navigationUI: 'hide' }).then(function () {
+          return landscape && screen.orientation && screen.orientation.lock ? screen.orientation.lock('landscape') : null;
+        }).catch(noop);
+      } else if (game.webkitRequestFullscreen) {
+        game.webkitRequestFullscreen();
+      }
+    } catch (e) { /* not offered here */ }
+  }
+
+  var pageKeys = { ' ': 1, ArrowUp: 1, ArrowDown: 1, ArrowLeft: 1, ArrowRight: 1, PageUp: 1, PageDown: 1 };
+  canvas.addEventListener('keydown', function (e) {
+    if (e.key === 'F11' || (e.key === 'Enter' && e.altKey)) {
+      e.preventDefault();
+      if (!e.repeat) toggleFullscreen(false);
+    } else if (pageKeys[e.key]) {
+      e.preventDefault(); // the game's keys never scroll the page
+    }
+  });
+  canvas.addEventListener('mousedown', function () { canvas.focus(); });
+
+  // Whether the player is here: the canvas has the keyboard in a visible tab of a focused
+  // window, or a finger touched the page since the last key (Module.kelmoTouchPlay, from
+  // touch.js). The window's focus is kept in Module.kelmoWindowFocused, which starts true:
+  // a headless browser never sends focus events. Without the player the game stands still
+  // (the web kit asks Module.kelmoPlayerHere before each pass) and the page says so.
+  function playerHere() {
+    return !document.hidden && Module.kelmoWindowFocused !== false &&
+        (document.activeElement === canvas || Module.kelmoTouchPlay === true);
+  }
+
+  function showPause() {
+    if (ended) return;
+    status.textContent = playerHere() ? '' : touch && touch.shown() ? 'paused: touch the game to play · ' :
+        ' · paused: click the game to play';
+  }
+  window.addEventListener('blur', function () { Module.kelmoWindowFocused = false; showPause(); });
+  window.addEventListener('focus', function () { Module.kelmoWindowFocused = true; showPause(); });
+  canvas.addEventListener('focus', showPause);
+  canvas.addEventListener('blur', showPause);
+  document.addEventListener('visibilitychange', showPause);
+
+  Module = window.Module = {
+    canvas: canvas,
+    kelmoWindowFocused: true,
+    kelmoPlayerHere: playerHere,
+    // ?renderer=software: SDL's software renderer instead of WebGL.
+    kelmoRenderer: params.get('renderer') || '',
+    // Every file of one build carries its id, so a browser or the service worker never
+    // joins a page to another build's game.
+    locateFile: function (path, prefix) { return prefix + path + '?b=' + build; },
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.error(text); lastError = text; },
+    onRuntimeInitialized: function () {
+      canvas.width = Module._kelmo_picture_width();
+      canvas.height = Module._kelmo_picture_height();
+      fit();
+      message.hidden = true;
+      canvas.focus();
+      showPause();
+      // When the title is first on screen, for the page's start-up time.
+      (function firstFrame() {
+        if (Module._kelmo_frames() > 0) Module.kelmoFirstFrameMs = performance.now();
+        else requestAnimationFrame(firstFrame);
+      })();
+    },
+    onKelmoEnded: function () {
+      ended = true;
+      if (touch) touch.end();
+      canvas.style.visibility = 'hidden';
+      status.textContent = '';
+      say('The game has ended.<br><a class="again" href="">Play again</a>');
+    },
+    onKelmoFailed: function () {
+      ended = true;
+      canvas.style.visibility = 'hidden';
+      say('Kelmo could not start: ' + (lastError || 'unknown error').replace(/[<>&]/g, '') +
+          '.<br>Try <a href="?renderer=software">without WebGL</a>.');
+    },
+    onAbort: function (what) {
+      ended = true;
+      say('Kelmo stopped: ' + String(what).replace(/[<>&]/g, ''));
+    }
+  };
+
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    say('Kelmo needs WebAssembly, which this browser does not offer or has switched off.<br>' +
+        'Any current Firefox, Chrome, Edge or Safari runs it.');
+    return;
+  }
+  if (touch) touch.start(Module, function () { fit(); showPause(); }, toggleFullscreen);
+  // Offline play and installing: sw.js keeps this build. Refused in some frames and private
+  // windows, where the game plays all the same.
+  if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
+    try { navigator.serviceWorker.register('sw.js').catch(function () {}); } catch (e) { /* refused */ }
+  }
+  var script = document.createElement('script');
+  script.src = 'kelmo.js?b=' + build;
+  script.onerror = function () { say('Could not load kelmo.js from this folder.'); };
+  document.body.appendChild(script);
+})();
