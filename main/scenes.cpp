@@ -4,6 +4,7 @@
 #include "display/images.h"
 #include "display/layout.h"
 #include "main/scene_state.h"
+#include "main/sound_cues.h"
 #include "model/blocks_game.h"
 #include "model/grids.h"
 #include "platform/kit.h"
@@ -94,6 +95,7 @@ void Game_StartUp(BlocksGame& game)
 
 void Game_FrameBody(BlocksGame& game)
 {
+    const SoundSignals before = SoundCues_Take(game);
     Images_DrawFailureLines(game, Color_White);
     switch (Scene) {
     case Scene_Title:
@@ -108,6 +110,7 @@ void Game_FrameBody(BlocksGame& game)
     }
     if (DebugMode)
         Kit_DrawText(Layout_DebugLabel.x, Layout_DebugLabel.y, Color_White, "DebugMode");
+    SoundCues_Play(before, SoundCues_Take(game));
 }
 
 void Game_ResetModuleState()

@@ -5,7 +5,8 @@ struct BlocksGame;
 
 // Colours, the result image and the record with its images.
 void Game_StartUp(BlocksGame& game);
-// Everything one frame does after the kit's pump, present, clear and Esc test.
+// Everything one frame does after the kit's pump, present, clear and Esc test, ending with
+// the sounds of what it changed.
 void Game_FrameBody(BlocksGame& game);
 
 // Every module-level variable of the game (scene state, image handles, grids and shapes)
