@@ -32,11 +32,12 @@ struct Recipe {
     Tone tones[MaxTones];
 };
 
-// The scale the tonal sounds share.
-constexpr float G5 = 783.99f, A5 = 880.00f, C6 = 1046.50f, E6 = 1318.51f, G6 = 1567.98f,
-                C7 = 2093.00f, E7 = 2637.02f, C5 = 523.25f, C3 = 130.81f;
+// The notes the tonal sounds take, all of C major.
+constexpr float C3 = 130.81f, C5 = 523.25f, G5 = 783.99f, A5 = 880.00f, C6 = 1046.50f, E6 = 1318.51f,
+                G6 = 1567.98f, C7 = 2093.00f, E7 = 2637.02f;
 
-// A bell-like note: a triangle with a quieter sine an octave up that dies away sooner.
+// A bell-like note: a triangle struck and left to die away; its overtone is a quieter sine an
+// octave up that dies sooner.
 constexpr Tone Bell(float at, float pitch, float level, float ring)
 {
     return Tone{Wave::Triangle, at, 4, pitch, pitch, level, 2, ring, 0, ring};
