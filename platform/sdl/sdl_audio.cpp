@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#elif !defined(_WIN32)
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -88,8 +90,34 @@ bool MutedByEnvironment()
     return false;
 }
 
+#if defined(__EMSCRIPTEN__)
+// SDL makes the page's audio context without catching what the browser throws, and a browser
+// that refuses one would end the game's start. Made here first, inside a try: SDL takes the
+// context it finds. Browsers start it suspended; it resumes at the first key, click or touch.
+EM_JS(int, Web_MakeAudioContext, (), {
+    try {
+        var SDL2 = Module['SDL2'] = Module['SDL2'] || {};
+        if (!SDL2.audioContext) {
+            var Context = window['AudioContext'] || window['webkitAudioContext'];
+            if (!Context) return 0;
+            SDL2.audioContext = new Context();
+            autoResumeAudioContext(SDL2.audioContext);
+        }
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+#endif
+
 bool OpenDevice()
 {
+#if defined(__EMSCRIPTEN__)
+    if (!Web_MakeAudioContext()) {
+        SDL_SetError("the browser gives no audio context");
+        return false;
+    }
+#endif
     const QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
