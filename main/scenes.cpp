@@ -4,6 +4,7 @@
 #include "display/images.h"
 #include "display/layout.h"
 #include "main/scene_state.h"
+#include "main/sound_cues.h"
 #include "model/blocks_game.h"
 #include "model/grids.h"
 #include "platform/kit.h"
@@ -114,6 +115,7 @@ void Game_Restart(BlocksGame& game)
 
 void Game_FrameBody(BlocksGame& game)
 {
+    const SoundSignals before = SoundCues_Take(game);
     Images_DrawFailureLines(game, Color_White);
     switch (Scene) {
     case Scene_Title:
@@ -128,6 +130,7 @@ void Game_FrameBody(BlocksGame& game)
     }
     if (DebugMode)
         Kit_DrawText(Layout_DebugLabel.x, Layout_DebugLabel.y, Color_White, "DebugMode");
+    SoundCues_Play(before, SoundCues_Take(game));
 }
 
 void Game_ResetModuleState()

@@ -8,9 +8,9 @@ namespace {
 // Position and counters, the part every reset shares.
 void ResetBlockState(BlocksGame& game)
 {
-    game.BlocksPosition_X = 4;
-    game.BlocksPosition_Y = 0;
-    game.BlocksRotation = 0;
+    game.BlocksPosition_X = BlocksGame_EntryColumn;
+    game.BlocksPosition_Y = BlocksGame_EntryRow;
+    game.BlocksRotation = BlocksGame_EntryRotation;
     game.Count_Drop = 0;
     game.Count_Landing = 0;
     game.Count_Pause = 0;

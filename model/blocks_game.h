@@ -38,6 +38,12 @@ struct BlocksGame {
     bool Flag_FrameLoadError; // the field frame failed to load
 };
 
+// Where every block enters the well: the top-left corner of its box (row and column of the
+// grid) and its rotation. The resets put the block there.
+constexpr int BlocksGame_EntryRow = 0;
+constexpr int BlocksGame_EntryColumn = 4;
+constexpr int BlocksGame_EntryRotation = 0;
+
 // Once at start-up, before the four images of the record's game are loaded (the load
 // flags start clear; main/ loads the images straight after and sets them).
 void BlocksGame_Create(BlocksGame& game);

@@ -81,6 +81,26 @@ void Kit_DrawFormat(int x, int y, int color, const char* format, ...)
 #endif
     ;
 
+// The game's sounds, by what they tell the player.
+enum : int {
+    Sound_Start = 0,   // the game begins (Z on the title)
+    Sound_Move,        // the block moved a column
+    Sound_Turn,        // the block turned
+    Sound_TurnRefused, // a turn was asked for and did not fit
+    Sound_Lock,        // the block landed and locked
+    Sound_Rows1,       // one row emptied
+    Sound_Rows2,
+    Sound_Rows3,
+    Sound_Rows4,       // four rows at once
+    Sound_GameOver,
+    Sound_Result,      // the result screen
+    Sound_Count
+};
+
+// Starts a sound; it begins within a frame and plays over whatever else still sounds. It
+// never waits: a kit without sound, or with sound muted or standing still, drops the call.
+void Kit_PlaySound(int sound);
+
 // Uniform random integer from 0 to max inclusive: (r * (max + 1)) >> 32 on a 32-bit
 // MT19937 draw r.
 int Kit_Random(int max);

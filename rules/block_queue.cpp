@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr int Entry_Row = 0;
-constexpr int Entry_Column = 4;
-
 bool Frozen(const BlocksGame& game)
 {
     return game.Flag_GameOver || game.Flag_Pause;
@@ -92,7 +89,7 @@ bool CheckSpawnOverlap(BlocksGame& game)
     // Always tested at the entry position, wherever the active block stands.
     for (int i = 0; i < Shape_Size; ++i)
         for (int j = 0; j < Shape_Size; ++j)
-            if (Blocks_Now[i][j] != Cell_Empty && Field[Entry_Row + i][Entry_Column + j] != Cell_Empty) {
+            if (Blocks_Now[i][j] != Cell_Empty && Field[BlocksGame_EntryRow + i][BlocksGame_EntryColumn + j] != Cell_Empty) {
                 game.Flag_GameOver = true;
                 return true;
             }

@@ -7,6 +7,7 @@
 #include "platform/desktop/present.h"
 #include "platform/desktop/single_instance.h"
 #include "platform/kit.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_kit.h"
 
@@ -192,6 +193,8 @@ void HandleEvent(const SDL_Event& event)
         FitPicture();
     } else if (event.type == SDL_KEYDOWN && IsFullscreenKey(event.key)) {
         ToggleFullscreen();
+    } else if (event.type == SDL_KEYDOWN && SdlAudio_IsMuteKey(event.key)) {
+        SdlAudio_ToggleMute();
     } else {
         SdlInput_HandleEvent(event);
     }
@@ -281,11 +284,13 @@ int Kit_Start()
         return -1;
     }
     SdlKit_SeedRandomFromClock();
+    SdlAudio_Start();
     return 0;
 }
 
 void Kit_End()
 {
+    SdlAudio_End();
     FrameLog_Finish();
     Present_End();
     PictureCanvas_Release();
@@ -301,6 +306,7 @@ int Kit_Pump()
     SDL_Event event;
     // In the background the game stands still: no frames, and a wait that sleeps in the
     // event queue rather than polling it.
+    SdlAudio_SetStill(!focused || minimised);
     while (!SdlKit_Closed && (!focused || minimised)) {
         if (SDL_WaitEventTimeout(&event, IdleWaitMs)) {
             HandleEvent(event);
@@ -309,6 +315,7 @@ int Kit_Pump()
             }
         }
     }
+    SdlAudio_SetStill(false);
     return SdlKit_Closed ? -1 : 0;
 }
 

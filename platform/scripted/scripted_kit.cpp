@@ -36,6 +36,9 @@ char textArena[TextArenaSize];
 int textUsed;
 bool overflowed;
 
+int sounds[ScriptedKit_MaxSounds];
+int soundCount;
+
 const char* BareName(const char* name)
 {
     const char* bare = name;
@@ -102,12 +105,15 @@ void ScriptedKit_BeginFrame()
     drawCount = 0;
     textUsed = 0;
     overflowed = false;
+    soundCount = 0;
 }
 
 int ScriptedKit_DrawCount() { return drawCount; }
 const ScriptedDraw& ScriptedKit_Draw(int index) { return draws[index]; }
 bool ScriptedKit_Overflowed() { return overflowed; }
 int ScriptedKit_EndCalls() { return endCalls; }
+int ScriptedKit_SoundCount() { return soundCount; }
+int ScriptedKit_Sound(int index) { return index >= 0 && index < soundCount && index < ScriptedKit_MaxSounds ? sounds[index] : -1; }
 
 int Kit_Start() { return startFails ? -1 : 0; }
 void Kit_End() { ++endCalls; }
@@ -166,4 +172,11 @@ void Kit_DrawText(int x, int y, int color, const char* text)
     std::memcpy(copy, text, length + 1);
     textUsed += length + 1;
     *draw = ScriptedDraw{ScriptedKit_DrawText, x, y, nullptr, -1, copy, color};
+}
+
+void Kit_PlaySound(int sound)
+{
+    if (soundCount < ScriptedKit_MaxSounds)
+        sounds[soundCount] = sound;
+    ++soundCount;
 }

@@ -1,6 +1,6 @@
 // A kit with no window: pad states and pump results come from the caller, the random source
-// is seeded by the caller, image loads succeed unless told to fail, and every draw of the
-// current frame is recorded. Nothing is allocated once the images are loaded.
+// is seeded by the caller, image loads succeed unless told to fail, and every draw and every
+// sound of the current frame is recorded. Nothing is allocated once the images are loaded.
 #pragma once
 
 enum ScriptedDrawKind { ScriptedKit_DrawImage, ScriptedKit_DrawText };
@@ -27,11 +27,16 @@ void ScriptedKit_SetEsc(bool held);
 // It may set the pad and Esc for the frame that follows.
 void ScriptedKit_OnPump(int (*script)(int pumps));
 
-// Forgets the draws recorded so far.
+// Forgets the draws and sounds recorded so far.
 void ScriptedKit_BeginFrame();
 int ScriptedKit_DrawCount();
 const ScriptedDraw& ScriptedKit_Draw(int index);
 // True when a draw was dropped because the frame's record was full.
 bool ScriptedKit_Overflowed();
+// The sounds played since the frame began, in the order asked. A frame keeps the first
+// ScriptedKit_MaxSounds; the count goes on past them.
+constexpr int ScriptedKit_MaxSounds = 16;
+int ScriptedKit_SoundCount();
+int ScriptedKit_Sound(int index);
 // Kit_End calls so far.
 int ScriptedKit_EndCalls();

@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_input.h"
 
 #include "platform/kit.h"
+#include "platform/sdl/sdl_audio.h"
 
 namespace {
 
@@ -67,6 +68,10 @@ constexpr int PadQuitFrames = 60;
 // Frames that ended with both buttons held, in a row.
 int padQuitFrames = 0;
 
+// A pad alone has no M key either: pressing Back and Y together mutes or unmutes. The rules
+// read neither button, so the chord never touches play.
+constexpr int MuteChordBits = Pad_S | Pad_A;
+
 bool PadQuitHeld()
 {
     return (buttonBits & PadQuitBits) == PadQuitBits;
@@ -114,6 +119,9 @@ void HandleButton(int button, bool down)
 {
     const int bit = ButtonBitOf(button);
     if (down) {
+        if ((buttonBits & MuteChordBits) != MuteChordBits && ((buttonBits | bit) & MuteChordBits) == MuteChordBits) {
+            SdlAudio_ToggleMute();
+        }
         buttonBits |= bit;
         latchedBits |= bit;
     } else {

@@ -13,6 +13,7 @@
 #include "platform/kit.h"
 #include "platform/web/page_size.h"
 #include "platform/web/pass_clock.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_kit.h"
 
@@ -59,6 +60,8 @@ void HandleEvent(const SDL_Event& event)
     } else if (event.type == SDL_RENDER_DEVICE_RESET || event.type == SDL_RENDER_TARGETS_RESET) {
         // A lost WebGL context loses every texture, as a reset device does on the desktop.
         SdlKit_RemakeTextures();
+    } else if (event.type == SDL_KEYDOWN && SdlAudio_IsMuteKey(event.key)) {
+        SdlAudio_ToggleMute();
     } else if (event.type != SDL_WINDOWEVENT) {
         // Focus comes from the page (Web_GameHasFocus), not from SDL's window events,
         // which know only the browser window and not the canvas.
@@ -112,6 +115,7 @@ void Frame()
         if (gameFocused) {
             gameFocused = false;
             SdlInput_FocusLost();
+            SdlAudio_SetStill(true);
             PassClock_Stop(passClock);
         }
         // Controllers come and go meanwhile; keys cannot arrive without focus.
@@ -123,6 +127,7 @@ void Frame()
     if (!gameFocused) {
         gameFocused = true;
         SdlInput_FocusGained();
+        SdlAudio_SetStill(false);
     }
     const int due = PassClock_Due(passClock, emscripten_get_now());
     for (int i = 0; i < due; ++i) {
@@ -160,11 +165,13 @@ int Kit_Start()
         return -1;
     }
     SdlKit_SeedRandomFromClock();
+    SdlAudio_Start();
     return 0;
 }
 
 void Kit_End()
 {
+    SdlAudio_End();
     SdlKit_End();
     started = false;
 }

@@ -1,7 +1,9 @@
-// A frame of kit calls allocates nothing, from the C++ heap or through SDL.
+// A frame of kit calls allocates nothing, from the C++ heap or through SDL, and neither does
+// the audio thread playing the frame's sounds.
 #include "kit_fixture.h"
 
 #include "platform/kit.h"
+#include "platform/sdl/sdl_audio.h"
 
 #include <SDL_image.h>
 #include <atomic>
@@ -62,6 +64,9 @@ TEST_F(FrameTest, AFrameAllocatesNothing)
         Kit_DrawFormat(0, 32, Kit_Color(255, 255, 255), "Error!! NotFound=>%s\nPlease push Esc key!!", "Bitmap\\x");
         Kit_DrawFormat(400, 100, Kit_Color(255, 255, 255), "SCORE %d", score);
         Kit_DrawText(223, 200, Kit_Color(255, 200, 0), "      Kelmo_v2.2\n*PUSH Z KEY TO START!*");
+        // Sounds on top, several at once: the mixer's thread takes and plays them meanwhile.
+        Kit_PlaySound(Sound_Move);
+        Kit_PlaySound(score % 3 == 0 ? Sound_Rows4 : Sound_Lock);
     };
     // The first frames settle the pacing and let the renderer grow its buffers.
     for (int i = 0; i < 60; ++i) {
@@ -69,11 +74,14 @@ TEST_F(FrameTest, AFrameAllocatesNothing)
     }
     const WatchSdlAllocations watch;
     const long heapBefore = heapAllocations;
+    const std::uint64_t soundsBefore = SdlAudio_Mixer().starts.load();
     for (int i = 0; i < 30; ++i) {
         runFrame();
     }
     EXPECT_EQ(heapAllocations - heapBefore, 0);
     EXPECT_EQ(watch.Count(), 0);
+    ASSERT_TRUE(SdlAudio_Playing());
+    EXPECT_GT(SdlAudio_Mixer().starts.load(), soundsBefore) << "no sound was played meanwhile";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "kit_fixture.h"
 
 #include "platform/kit.h"
+#include "platform/sdl/sdl_audio.h"
 
 namespace {
 
@@ -339,6 +340,50 @@ TEST_F(InputTest, ControllerAnnouncedTwiceWorksAndIsDroppedOnRemoval)
     EXPECT_EQ(PadAfterPump(), Pad_A);
     pad.Detach();
     EXPECT_EQ(PadAfterPump(), 0) << "a button held when the controller went away";
+}
+
+// M on the keyboard and Back + Y on a pad mute and unmute: a press of the key, or the press
+// that completes the chord, toggles once; neither sets a bit the game does not already see.
+TEST_F(InputTest, MAndBackWithYToggleMute)
+{
+    VirtualPad pad;
+    ASSERT_TRUE(pad.Ok()) << SDL_GetError();
+    ASSERT_EQ(PadAfterPump(), 0);
+    const bool at = SdlAudio_Muted();
+
+    PushKey(SDL_SCANCODE_M, true);
+    EXPECT_EQ(PadAfterPump(), 0);
+    EXPECT_EQ(SdlAudio_Muted(), !at);
+    PushKey(SDL_SCANCODE_M, true, true);
+    EXPECT_EQ(PadAfterPump(), 0);
+    EXPECT_EQ(SdlAudio_Muted(), !at) << "the system's auto-repeat";
+    PushKey(SDL_SCANCODE_M, false);
+    PushKey(SDL_SCANCODE_M, true);
+    PushKey(SDL_SCANCODE_M, false);
+    EXPECT_EQ(PadAfterPump(), 0);
+    EXPECT_EQ(SdlAudio_Muted(), at);
+
+    pad.Button(SDL_CONTROLLER_BUTTON_BACK, true);
+    EXPECT_EQ(PadAfterPump(), Pad_S);
+    EXPECT_EQ(SdlAudio_Muted(), at) << "Back alone";
+    pad.Button(SDL_CONTROLLER_BUTTON_Y, true);
+    EXPECT_EQ(PadAfterPump(), Pad_S | Pad_A);
+    EXPECT_EQ(SdlAudio_Muted(), !at);
+    EXPECT_EQ(PadAfterPump(), Pad_S | Pad_A);
+    EXPECT_EQ(SdlAudio_Muted(), !at) << "held on";
+    pad.Button(SDL_CONTROLLER_BUTTON_Y, false);
+    EXPECT_EQ(PadAfterPump(), Pad_S);
+    pad.Button(SDL_CONTROLLER_BUTTON_Y, true);
+    EXPECT_EQ(PadAfterPump(), Pad_S | Pad_A);
+    EXPECT_EQ(SdlAudio_Muted(), at) << "Y pressed again with Back held";
+    pad.Button(SDL_CONTROLLER_BUTTON_BACK, false);
+    pad.Button(SDL_CONTROLLER_BUTTON_Y, false);
+    EXPECT_EQ(PadAfterPump(), 0);
+    pad.Button(SDL_CONTROLLER_BUTTON_Y, true);
+    EXPECT_EQ(PadAfterPump(), Pad_A);
+    EXPECT_EQ(SdlAudio_Muted(), at) << "Y alone";
+    pad.Button(SDL_CONTROLLER_BUTTON_Y, false);
+    EXPECT_EQ(PadAfterPump(), 0);
 }
 
 } // namespace

@@ -87,6 +87,9 @@ void HoldOwnEnvironment()
     SetEnvironment("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/kelmo-tests-no-bus");
 #endif
     SetEnvironment("SDL_VIDEODRIVER", "dummy");
+    // Sound goes nowhere: tests make no noise on a machine with speakers, and one without a
+    // sound card gives the same result.
+    SetEnvironment("SDL_AUDIODRIVER", "dummy");
     // Tests that start the kit set their own runtime folder; until then the lock has nowhere
     // of the caller's to go.
     SetEnvironment("XDG_RUNTIME_DIR", nullptr);
@@ -105,6 +108,7 @@ std::vector<unsigned char> ReadFile(const std::string& path)
 void KitTest::SetUp()
 {
     SetEnvironment("SDL_VIDEODRIVER", "dummy");
+    SetEnvironment("SDL_AUDIODRIVER", "dummy");
     SetEnvironment("XDG_RUNTIME_DIR", folder.Path().c_str());
     ASSERT_EQ(Kit_Start(), 0) << SDL_GetError();
     ASSERT_EQ(Kit_Pump(), 0);

@@ -1,5 +1,5 @@
-// Runs the SDL kit without a screen: SDL's dummy video driver with the software renderer,
-// and a private runtime folder for the instance lock.
+// Runs the SDL kit without a screen or speakers: SDL's dummy video driver with the software
+// renderer, its dummy audio driver, and a private runtime folder for the instance lock.
 #pragma once
 
 #include <gtest/gtest.h>

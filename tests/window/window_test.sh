@@ -159,6 +159,23 @@ test_no_bitmap() {
     expect_exit "$game_pid" 0
 }
 
+# A sound driver that fails: the game starts, plays and ends as ever, after one line that
+# says it plays silent.
+test_no_sound() {
+    need_images
+    start_at_title "$game_folder" SDL_AUDIODRIVER=no-such-driver
+    hold z 0.2
+    wait_for "the title to go" title_gone
+    hold Left 0.3
+    hold x 0.1
+    hold Down 1
+    xdotool key Escape
+    expect_exit "$game_pid" 0
+    local errors=$work/game-0.err
+    [ "$(wc -l <"$errors")" = 1 ] && grep -q '^kelmo: no sound (.*); playing silent$' "$errors" ||
+        fail "stderr is not the one line about sound: $(cat "$errors")"
+}
+
 # presents_between FROM TO: presents in the frame log from FROM to TO (clock in ns).
 presents_between() {
     awk -v from="$1" -v to="$2" '/^#/ { next } $1 >= from && $1 <= to { n++ } END { print n + 0 }' "$work/frames.log"
@@ -448,7 +465,7 @@ test_topout_to_result() {
 }
 
 case "$case_name" in
-title | z_starts | z_with_left | esc | close | second_copy | killed_copy | no_bitmap | focus | first_game_frame | topout_to_result)
+title | z_starts | z_with_left | esc | close | second_copy | killed_copy | no_bitmap | focus | first_game_frame | topout_to_result | no_sound)
     start_xvfb
     layout_read
     "test_$case_name"

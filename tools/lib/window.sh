@@ -76,6 +76,8 @@ hold_own_environment() {
         QT_IM_MODULE KELMO_FRAME_LOG XDG_CACHE_HOME
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
     export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-system-bus"
+    # Sound goes nowhere: no noise from tests, and the same result with or without a sound card.
+    export SDL_AUDIODRIVER=dummy
 }
 
 # A display of our own, numbered by Xvfb itself so parallel tests never collide. The
