@@ -2,9 +2,25 @@
 // this main into the GUI entry point.
 #include <SDL.h>
 
-#include "platform/kit_game.h"
+#include "platform/desktop/desktop_options.h"
+#include "platform/desktop/desktop_run.h"
 
-int main(int, char*[])
+#include <cstdio>
+
+int main(int argc, char* argv[])
 {
-    return Kelmo_Main();
+    const DesktopOptions options = DesktopOptions_Parse(argc, argv);
+    switch (options.action) {
+    case DesktopAction::Help:
+        std::fputs(DesktopOptions_Help, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case DesktopAction::Refuse:
+        std::fprintf(stderr, "kelmo: %s (kelmo --help lists the options)\n", options.problem);
+        return 2;
+    case DesktopAction::Watch:
+        return DesktopRun_Watch(options.watch);
+    case DesktopAction::Play:
+        break;
+    }
+    return DesktopRun_Play();
 }
