@@ -38,6 +38,9 @@ Outcome PlayHeadless(const JournalHeader& header, JournalReader reader)
     }
     Outcome outcome{0, 0};
     if (Kelmo_Start() == 0) {
+        // Start-up loads the images but leaves the rest of the game as an earlier run in
+        // this process left it (the journal before this one): back to a fresh start.
+        Kelmo_Restart();
         Kit_SeedRandom(header.seed);
         for (int pad; (pad = Journal_NextPad(reader)) >= 0;) {
             SdlInput_ReplayPad(pad);

@@ -4,7 +4,8 @@
 // its seed, each frame run by Kelmo_Frame alone; the score and the state hash come from
 // the game through the seam. The kit is then ended again, so this runs before the kit is
 // started for the run itself, and that run restarts the game (Kelmo_Restart) once it has
-// started. A journal that a live copy of the game still holds is left alone.
+// started: start-up alone does not undo what the journals' frames did. A journal that a
+// live copy of the game still holds is left alone.
 #pragma once
 
 #include "platform/desktop/user_files.h"

@@ -37,18 +37,19 @@ int DesktopRun_Play(const RunObserver* observer)
     if (!kept) {
         std::fprintf(stderr, "kelmo: this game's replay is not kept: %s\n", error.text);
     }
-    const int played = kept ? LeftJournals_Keep(replays) : 0;
+    if (kept) {
+        LeftJournals_Keep(replays);
+    }
 
     KitMode_Set(KitMode::Play);
     if (Kelmo_Start() == -1) {
         UserFiles_Close(replays);
         return -1;
     }
-    // The journals played headless above ran the game's frames: back to the state of a
-    // fresh start (the seed the kit has just given stays).
-    if (played > 0) {
-        Kelmo_Restart();
-    }
+    // Start-up loads the images but leaves the rest of the game as any earlier run in this
+    // process left it (the journals played headless above): back to a fresh start. The
+    // seed the kit has just given stays.
+    Kelmo_Restart();
     if (kept) {
         Recorder_Start(replays, SdlKit_ClockSeed, MissingImages());
     }
