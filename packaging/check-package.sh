@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package, checks it with lintian, installs it on this machine, starts the
 # installed game from an unrelated folder under its own Xvfb, checks the title screen and that
-# Esc ends it with exit code 0, starts it once as a native Wayland client under a headless sway
-# (closed by the compositor: exit code 0), then purges the package and checks that none of its
-# files is left.
+# Esc ends it with exit code 0 and keeps its replay, watches that replay named by a path
+# relative to where the command starts, checks the installed kelmo-replay, starts the game
+# once as a native Wayland client under a headless sway (closed by the compositor: exit code
+# 0), then purges the package and checks that none of its files is left.
 #   packaging/check-package.sh [BUILD_DIR]     (default: build-deb/ in the repository)
 # Run it as root on a Debian machine where the package is not installed (CI does).
 set -euo pipefail
@@ -59,11 +60,13 @@ check "everything owned by root:root" \
 check "programs 0755, every other file 0644, folders 0755" \
     test -z "$(awk '
         $1 ~ /^d/ { if ($1 != "drwxr-xr-x") print; next }
-        $6 == "./usr/games/kelmo" || $6 == "./usr/lib/games/kelmo/kelmo" {
+        $6 == "./usr/games/kelmo" || $6 == "./usr/games/kelmo-replay" || $6 == "./usr/lib/games/kelmo/kelmo" {
             if ($1 != "-rwxr-xr-x") print; next }
         { if ($1 != "-rw-r--r--") print }' "$work/contents")"
 check "program stripped" \
     grep -q ', stripped' <<<"$(file -b "$work/root/usr/lib/games/kelmo/kelmo")"
+check "kelmo-replay stripped" \
+    grep -q ', stripped' <<<"$(file -b "$work/root/usr/games/kelmo-replay")"
 check "desktop entry starts the installed command in the game's menus" \
     grep -qx 'Exec=/usr/games/kelmo' "$work/root/usr/share/applications/kelmo.desktop"
 check "desktop entry valid (desktop-file-validate)" \
@@ -88,8 +91,12 @@ DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq
 installed=yes
 dpkg -L kelmo >"$work/installed-files"
 check "package installed" grep -q 'install ok installed' <<<"$(dpkg-query -W -f='${Status}' kelmo)"
-check "launcher refuses arguments (exit 2)" \
-    bash -c '/usr/games/kelmo --help 2>/dev/null; test $? -eq 2'
+check "kelmo --help lists --watch and where replays are kept" \
+    bash -c '/usr/games/kelmo --help | grep -q -- "--watch last" && /usr/games/kelmo --help | grep -q replays/'
+check "kelmo refuses an unknown argument (exit 2)" \
+    bash -c '/usr/games/kelmo --fullscreen 2>/dev/null; test $? -eq 2'
+check "kelmo-replay is installed and verifies a replay" \
+    /usr/games/kelmo-replay --verify "$top/tests/replay/clears.kelr"
 
 # The game under its own X server, from a folder that has no Bitmap/, as the installed
 # command a player types.
@@ -118,6 +125,30 @@ check "Esc ends the game with exit code 0 (got $status)" test "$status" = 0
 for errors in "$work"/game-*.err; do
     [[ -s $errors ]] && { echo "game printed:"; sed 's/^/  /' "$errors"; }
 done
+mapfile -t kept < <(find "$XDG_DATA_HOME/kelmo/replays" -name '*.kelr' 2>/dev/null)
+check "the game was kept as a replay (${#kept[@]} kept)" test ${#kept[@]} -eq 1
+
+# The launcher takes a replay named relative to where it is started, though the game runs
+# in its data folder.
+if [[ ${#kept[@]} -eq 1 ]]; then
+    mkdir -m 700 "$work/watching"
+    cp "${kept[0]}" "$work/watching/game.kelr"
+    game_args=(--watch game.kelr)
+    start_game "$work/watching"
+    game_args=()
+    find_window "$game_pid"
+    title=
+    for _ in $(seq 50); do
+        title=$(xdotool getwindowname "$window" 2>/dev/null) && [[ $title == "Kelmo - replay"* ]] && break
+        sleep 0.1
+    done
+    check "the installed kelmo --watch plays a replay named relative to the folder it was started in (title: $title)" \
+        test "$title" = "Kelmo - replay 1x"
+    xdotool key Escape
+    status=0
+    exit_tries=50 wait_exit "$game_pid" || status=$?
+    check "Esc ends the watcher with exit code 0 (got $status)" test "$status" = 0
+fi
 
 # ------------------------------------------------------------------ under Wayland
 # Once more as a native Wayland client, under a headless sway of its own (run as nobody

@@ -62,13 +62,13 @@ mapfile -t misplaced < <(deb_files | sed 's/^\.//' | grep -vxF -f "$work/install
 mapfile -t absent < <(deb_missing /)
 check "its files are where the amd64 package puts them (elsewhere: ${misplaced[*]:-none}; absent: ${absent[*]:-none})" \
     test $((${#misplaced[@]} + ${#absent[@]})) -eq 0
-check "launcher refuses arguments (exit 2)" \
-    bash -c '/usr/games/kelmo --help 2>/dev/null; test $? -eq 2'
+check "kelmo-replay is an arm64 program that verifies a replay under qemu" \
+    qemu-aarch64 /usr/games/kelmo-replay --verify "$repo/tests/replay/clears.kelr"
 
 # The launcher changes to the data folder and starts the program. Without binfmt_misc an
 # arm64 program cannot be started by name: start it as the launcher would, through qemu.
 launch_folder=$(sed -n "s/^cd '\(.*\)' || exit 1\$/\1/p" /usr/games/kelmo)
-launch_program=$(sed -n "s/^exec '\(.*\)'\$/\1/p" /usr/games/kelmo)
+launch_program=$(sed -n "s/^exec '\([^']*\)'.*/\1/p" /usr/games/kelmo)
 check "launcher names the data folder and the program" test -n "$launch_folder" -a -n "$launch_program"
 if [[ -e /proc/sys/fs/binfmt_misc/qemu-aarch64 ]]; then
     echo "binfmt_misc runs arm64 programs here; the check still starts it through qemu-aarch64"

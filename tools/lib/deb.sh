@@ -55,6 +55,7 @@ deb_lintian() {
 deb_files() {
     cat <<'EOF'
 ./usr/games/kelmo
+./usr/games/kelmo-replay
 ./usr/lib/games/kelmo/kelmo
 ./usr/share/games/kelmo/Bitmap/tetblock.bmp
 ./usr/share/games/kelmo/Bitmap/FieldFrame.png
@@ -67,6 +68,7 @@ deb_files() {
 ./usr/share/icons/hicolor/48x48/apps/kelmo.png
 ./usr/share/icons/hicolor/256x256/apps/kelmo.png
 ./usr/share/man/man6/kelmo.6.gz
+./usr/share/man/man6/kelmo-replay.6.gz
 ./usr/share/doc/kelmo/copyright
 ./usr/share/doc/kelmo/changelog.gz
 EOF
