@@ -233,6 +233,10 @@ TEST_F(DesktopReplay, PlayedGameIsKeptAndWatchedFrameForFrame)
     EXPECT_TRUE(kept == player.pads);
     // The name says when and what.
     EXPECT_EQ(fs::path(keptPath).filename().string(), ReplayStore_Name(header, 1));
+    // How tests/replay/desktop-game.kelr was made (tests/traces/README.md).
+    if (const char* keep = std::getenv("KELMO_KEEP_REPLAY")) {
+        fs::copy_file(keptPath, keep, fs::copy_options::overwrite_existing);
+    }
 
     // Watched: every key of the watcher on the way, then straight to the end.
     Viewer viewer;
