@@ -7,6 +7,7 @@
 
 #include "platform/desktop/kit_mode.h"
 #include "platform/desktop/left_journals.h"
+#include "platform/desktop/picture_canvas.h"
 #include "platform/desktop/replay_store.h"
 #include "platform/desktop/watch_keys.h"
 #include "platform/desktop/watch_state.h"
@@ -128,8 +129,9 @@ void RunFrames(Watcher& watcher, std::uint32_t count)
     }
 }
 
-// Back to the start as the recorded run started, and its first frame drawn.
-void StartOver(Watcher& watcher)
+// Back to the start as the recorded run started, then `frames` frames run again with only
+// the last one drawn.
+void RunTo(Watcher& watcher, std::uint32_t frames)
 {
     Kelmo_Restart();
     Kit_SeedRandom(watcher.replay.header.seed);
@@ -140,7 +142,13 @@ void StartOver(Watcher& watcher)
     if (watcher.replay.header.frames == 0) {
         NoteEnd(watcher);
     }
-    RunFrames(watcher, 1);
+    RunFrames(watcher, frames);
+}
+
+// Back to the start, and its first frame drawn.
+void StartOver(Watcher& watcher)
+{
+    RunTo(watcher, 1);
 }
 
 void ShowTitle(Watcher& watcher)
@@ -231,7 +239,15 @@ int DesktopRun_Watch(const char* what, const RunObserver* observer)
                 WatchState_Key(watcher.state, keys[i]);
             }
         }
-        RunFrames(watcher, static_cast<std::uint32_t>(WatchState_Frames(watcher.state)));
+        const auto frames = static_cast<std::uint32_t>(WatchState_Frames(watcher.state));
+        // A canvas made anew (the window resized, a lost device) holds no picture: a paused
+        // or slow replay would show black until its next frame, so its frame is drawn again.
+        if (PictureCanvas_Remade() && frames == 0 && watcher.frames > 0) {
+            const WatchState state = watcher.state;
+            RunTo(watcher, watcher.frames);
+            watcher.state = state;
+        }
+        RunFrames(watcher, frames);
         ShowTitle(watcher);
         if (watcher.end.ended && !reported) {
             ReportEnd(watcher, shown.c_str());

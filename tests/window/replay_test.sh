@@ -111,6 +111,16 @@ test_record_and_watch() {
     [ "$(compare -metric AE "$work/window.png" "$work/paused-1.png" null: 2>&1)" = 0 ] ||
         fail "the paused picture changed"
     frame_shown || fail "the paused picture is not the game's"
+    # A new size of the window makes a new canvas: the paused picture is drawn again on it.
+    xdotool windowsize "$window" 800 600
+    sleep 0.5
+    import -window "$window" "$work/resized.png" || fail "screenshot failed"
+    local lit
+    lit=$(convert "$work/resized.png" -alpha off -fill white +opaque black -format '%[fx:int(mean*w*h)]' info:)
+    log "pixels lit in the paused picture at 800 x 600: $lit"
+    [ "$lit" -gt 5000 ] || fail "the paused picture went black when the window was resized"
+    xdotool windowsize "$window" 640 480
+    sleep 0.3
     # Key after key, not all at one instant: X gives a press that comes at the very time of
     # the same key's release to SDL as a repeat, and only '.' repeats.
     xdotool key --delay 50 period period
