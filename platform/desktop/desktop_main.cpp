@@ -7,8 +7,35 @@
 
 #include <cstdio>
 
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace {
+
+// A Windows GUI program started from a command prompt prints nowhere: its help and its
+// error lines go to that prompt's console instead. Output sent to a file or a pipe stays.
+void JoinConsole()
+{
+    if (GetStdHandle(STD_ERROR_HANDLE) == nullptr && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        (void)std::freopen("CONOUT$", "w", stdout);
+        (void)std::freopen("CONOUT$", "w", stderr);
+    }
+}
+
+} // namespace
+#endif
+
 int main(int argc, char* argv[])
 {
+#if defined(_WIN32)
+    JoinConsole();
+#endif
     const DesktopOptions options = DesktopOptions_Parse(argc, argv);
     switch (options.action) {
     case DesktopAction::Help:

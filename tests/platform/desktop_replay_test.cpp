@@ -156,10 +156,21 @@ protected:
     {
         SetEnvironment("SDL_VIDEODRIVER", "dummy");
         SetEnvironment("XDG_RUNTIME_DIR", folder.Path().c_str());
+#if defined(_WIN32)
+        SetEnvironment("APPDATA", folder.Path().c_str());
+#else
         SetEnvironment("XDG_DATA_HOME", folder.File("data").c_str());
+#endif
     }
 
-    std::string Replays() const { return folder.File("data/kelmo/replays"); }
+    std::string Replays() const
+    {
+#if defined(_WIN32)
+        return folder.File("Kelmo/replays");
+#else
+        return folder.File("data/kelmo/replays");
+#endif
+    }
 
     std::vector<std::string> Files(const std::string& suffix) const
     {
