@@ -304,6 +304,34 @@ EOF
     [ "$(kept | wc -l)" = 1 ] || fail "a refused replay left a replay behind"
 }
 
+failure_line_shown() { [ "$(count_color 0 32 440 16 FFFFFF)" -gt 200 ]; }
+
+# A game whose images failed to load keeps that in its replay (header byte 5, a bit an
+# image), and plays back with the same images failing: the title cannot be left without
+# the tiles, whatever the keys did.
+test_missing_images() {
+    mkdir "$work/elsewhere"
+    start_at_title "$work/elsewhere"
+    hold z 0.3
+    sleep 0.3
+    xdotool key Escape
+    expect_exit "$game_pid" 0
+    local file bits
+    file=$(kept)
+    [ -n "$file" ] || fail "no replay kept"
+    bits=$(od -An -tx1 -j5 -N1 "$file" | tr -d ' ')
+    [ "$bits" = 1f ] || fail "the replay says images 0x$bits failed, not all five (0x1f)"
+    verify "$file"
+    # Watched where every image loads: the replay's own failures still show.
+    game_args=(--watch "$file")
+    start_game "$game_folder"
+    find_window "$game_pid" any
+    wait_title "ended: frames, score and hash match the file$"
+    wait_for "the tiles' failure line" failure_line_shown
+    xdotool key Escape
+    expect_exit "$game_pid" 0
+}
+
 test_arguments() {
     "$kelmo" --help >"$work/help.txt" 2>&1 || fail "--help exits $?"
     grep -q -- "--watch FILE" "$work/help.txt" && grep -q "kelmo-replay --verify" "$work/help.txt" &&
@@ -316,7 +344,8 @@ test_arguments() {
 }
 
 case "$case_name" in
-record_and_watch | killed_next_start | killed_watch_last | full_disk | unwritable_folder | bad_files | arguments)
+record_and_watch | killed_next_start | killed_watch_last | full_disk | unwritable_folder | bad_files | missing_images | \
+    arguments)
     start_xvfb
     frame_corner
     "test_$case_name"
