@@ -1,5 +1,7 @@
 // Heap allocations a frame of the real game in its window. Runs the shipped program's own
-// start-up and passes (main/frame_loop.cpp) and counts, phase by phase, the allocations
+// start-up and passes (main/frame_loop.cpp), recorded as the program records them
+// (platform/desktop/recorder.h; KELMO_BENCH_RECORD=0 leaves the recorder out), and counts,
+// phase by phase, the allocations
 // through global operator new, through SDL's allocator and, below both, every malloc of the
 // process (the window system's and the graphics drivers' included). The marks between the
 // phases come from the kit calls the pass makes, which the link wraps (bench/CMakeLists.txt:
@@ -14,13 +16,18 @@
 #include "main/frame_loop.h"
 #include "main/scene_state.h"
 #include "model/blocks_game.h"
+#include "platform/desktop/recorder.h"
+#include "platform/desktop/replay_store.h"
 #include "platform/kit.h"
+#include "platform/replay/replay_file.h"
+#include "platform/sdl/sdl_images.h"
 #include "platform/sdl/sdl_kit.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -30,8 +37,9 @@ constexpr int WarmUpFrames = 120;
 enum Counter { Counter_New, Counter_Sdl, Counter_Libc, Counter_Count };
 const char* const CounterNames[Counter_Count] = {"operator new", "SDL_malloc", "libc (process)"};
 
-enum Phase { Phase_Pump, Phase_Present, Phase_ClearEsc, Phase_Body, Phase_Count };
-const char* const PhaseNames[Phase_Count] = {"Kit_Pump", "Kit_Present", "Kit_Clear + Kit_EscHeld", "Game_FrameBody"};
+enum Phase { Phase_Pump, Phase_Present, Phase_ClearEsc, Phase_Body, Phase_Record, Phase_Count };
+const char* const PhaseNames[Phase_Count] = {"Kit_Pump", "Kit_Present", "Kit_Clear + Kit_EscHeld", "Game_FrameBody",
+    "Recorder_Frame"};
 
 struct Counts {
     std::uint64_t of[Counter_Count];
@@ -161,9 +169,26 @@ int main(int argc, char** argv)
     LibcAllocCounter_MarkMainThread();
     const long frameLimit = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 0;
 
+    // The replays folder and the recorder, as the program starts them (desktop/play_run.cpp).
+    const char* record = std::getenv("KELMO_BENCH_RECORD");
+    const bool recording = record == nullptr || std::strcmp(record, "0") != 0;
+    static UserFolder replays;
+    UserFileError error;
+    if (recording && !ReplayStore_Open(replays, error)) {
+        std::fprintf(stderr, "kelmo_window_allocs: %s\n", error.text);
+        return 1;
+    }
+
     const Counts beforeStart = Now();
     if (Kelmo_Start() == -1)
         return 1;
+    Kelmo_Restart();
+    if (recording) {
+        unsigned missing = 0;
+        for (int k = 0; k < ReplayFile_ImageCount; ++k)
+            missing |= SdlImages_Failed(ReplayFile_ImageNames[k]) ? 1u << k : 0u;
+        Recorder_Start(replays, SdlKit_ClockSeed, static_cast<std::uint8_t>(missing));
+    }
     const Counts afterStart = Now();
     const BlocksGame& game = Kelmo_Record();
 
@@ -178,6 +203,8 @@ int main(int argc, char** argv)
         if (!Kelmo_Pass())
             break;
         marks[4] = Now();
+        Recorder_Frame(Kit_PadState());
+        marks[5] = Now();
         const std::uint64_t other = LibcAllocCounter_OtherThreads() - otherBefore;
 
         if (scene == Scene_Game && !pausedBefore && game.Flag_Pause)
@@ -204,8 +231,12 @@ int main(int argc, char** argv)
     LibcAllocCounter_NameCallers();
     const char* drivers = Drivers();
     Kelmo_End();
+    char kept[256];
+    Recorder_Finish(kept, sizeof kept);
+    UserFiles_Close(replays);
 
-    std::printf("kelmo in its window: %s\n", drivers);
+    std::printf("kelmo in its window: %s; %s\n", drivers,
+        recording ? (kept[0] != '\0' ? "recorded, replay kept" : "recorded, but no replay kept") : "not recorded");
     std::printf("%ld frames; in play %d blocks locked, score %d, game over %s\n", frame, locks, game.Score,
         Flag_GameOverShown ? "yes" : "no");
     std::printf("start-up (Kelmo_Start: Kit_Start, Game_StartUp): %llu operator new, %llu SDL_malloc, %llu libc\n",

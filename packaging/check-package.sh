@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package for this machine and checks it (tools/lib/deb.sh: its files,
-# lintian, installed, purged, nothing left). Installed, the game is started from an unrelated
-# folder under its own Xvfb: the title screen shows, and Esc ends it with exit code 0; then
+# lintian, installed, purged, nothing left). Installed: the launcher passes the program's
+# options on, kelmo-replay verifies a replay; the game is started from an unrelated folder
+# under its own Xvfb: the title screen shows, Esc ends it with exit code 0 and keeps its
+# replay, which the launcher then watches named by a path relative to where it starts; then
 # once as a native Wayland client under a headless sway, closed by the compositor: exit code 0.
 # The committed icons are checked against tools/make_assets.py first.
 #   packaging/check-package.sh [BUILD_DIR]     (default: build-deb/ in the repository)
@@ -37,6 +39,13 @@ check "committed 256 px icon matches tools/make_assets.py" \
 # the installed command a player types; the title is found where the build's kelmo-replay
 # says it is.
 deb_check_installed() {
+    check "the launcher takes the program's options: --help lists --watch and where replays are kept" \
+        bash -c '/usr/games/kelmo --help | grep -q -- "--watch last" && /usr/games/kelmo --help | grep -q replays/'
+    check "the launcher passes an unknown argument on, and the program refuses it (exit 2)" \
+        bash -c '/usr/games/kelmo --fullscreen 2>/dev/null; test $? -eq 2'
+    check "kelmo-replay is installed and verifies a replay" \
+        /usr/games/kelmo-replay --verify "$top/tests/replay/clears.kelr"
+
     start_xvfb
     mkdir -m 700 "$work/elsewhere"
     kelmo=/usr/games/kelmo
@@ -64,6 +73,31 @@ deb_check_installed() {
     for errors in "$work"/game-*.err; do
         [[ -s $errors ]] && { echo "game printed:"; sed 's/^/  /' "$errors"; }
     done
+    local kept title
+    mapfile -t kept < <(find "$XDG_DATA_HOME/kelmo/replays" -name '*.kelr' 2>/dev/null)
+    check "the game was kept as a replay (${#kept[@]} kept)" test ${#kept[@]} -eq 1
+
+    # The launcher takes a replay named relative to where it is started, though the game runs
+    # in its data folder.
+    if [[ ${#kept[@]} -eq 1 ]]; then
+        mkdir -m 700 "$work/watching"
+        cp "${kept[0]}" "$work/watching/game.kelr"
+        game_args=(--watch game.kelr)
+        start_game "$work/watching"
+        game_args=()
+        find_window "$game_pid"
+        title=
+        for _ in $(seq 50); do
+            title=$(xdotool getwindowname "$window" 2>/dev/null) && [[ $title == "Kelmo - replay"* ]] && break
+            sleep 0.1
+        done
+        check "the installed kelmo --watch plays a replay named relative to the folder it was started in (title: $title)" \
+            test "$title" = "Kelmo - replay 1x"
+        xdotool key Escape
+        status=0
+        exit_tries=50 wait_exit "$game_pid" || status=$?
+        check "Esc ends the watcher with exit code 0 (got $status)" test "$status" = 0
+    fi
 
     # Once more as a native Wayland client, under a headless sway of its own (run as nobody
     # when this runs as root: sway refuses root), closed by the compositor.

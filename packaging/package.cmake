@@ -3,10 +3,11 @@
 #
 # Where things go, below the install prefix (/usr for the package), as Debian lays out games:
 #   games/kelmo                      the command: a launcher that starts the game in its data folder
+#   games/kelmo-replay               checks replays and makes links of them (needs no data)
 #   lib/games/kelmo/kelmo            the program itself
 #   share/games/kelmo/               Bitmap/ and fonts/ (the font with its licence)
 #   share/applications/kelmo.desktop, share/icons/hicolor/{48x48,256x256}/apps/kelmo.png
-#   share/man/man6/kelmo.6.gz, share/doc/kelmo/{copyright,changelog.gz}
+#   share/man/man6/{kelmo,kelmo-replay}.6.gz, share/doc/kelmo/{copyright,changelog.gz}
 include_guard(GLOBAL)
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
     return() # the Windows build ships as a folder, not as a package
@@ -43,7 +44,7 @@ if(NOT KELMO_GZIP)
     message(FATAL_ERROR "gzip not found: it compresses the man page and the changelog")
 endif()
 set(_kelmo_gzipped)
-foreach(pair "kelmo.6;kelmo.6.gz" "changelog;changelog.gz")
+foreach(pair "kelmo.6;kelmo.6.gz" "kelmo-replay.6;kelmo-replay.6.gz" "changelog;changelog.gz")
     list(GET pair 0 _in)
     list(GET pair 1 _out)
     add_custom_command(OUTPUT ${_kelmo_staged}/${_out}
@@ -60,13 +61,16 @@ add_custom_target(kelmo_packaging_files ALL DEPENDS ${_kelmo_gzipped})
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS kelmo RUNTIME DESTINATION ${KELMO_INSTALL_PROGRAM_DIR})
+install(TARGETS kelmo-replay RUNTIME DESTINATION ${KELMO_INSTALL_COMMAND_DIR})
 # A stripped install (cpack strips) also drops the compiler's notes, as Debian's own builds do.
 if(CMAKE_STRIP)
-    install(CODE "
-        if(CMAKE_INSTALL_DO_STRIP)
-            execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KELMO_INSTALL_PROGRAM_DIR}/kelmo\")
-        endif()")
+    foreach(_kelmo_program "${KELMO_INSTALL_PROGRAM_DIR}/kelmo" "${KELMO_INSTALL_COMMAND_DIR}/kelmo-replay")
+        install(CODE "
+            if(CMAKE_INSTALL_DO_STRIP)
+                execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${_kelmo_program}\")
+            endif()")
+    endforeach()
 endif()
 install(PROGRAMS ${_kelmo_staged}/kelmo DESTINATION ${KELMO_INSTALL_COMMAND_DIR})
 install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/Bitmap ${CMAKE_CURRENT_SOURCE_DIR}/fonts
@@ -77,7 +81,7 @@ foreach(size 48 256)
     install(FILES ${_kelmo_packaging}/icons/kelmo-${size}.png
         DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME kelmo.png)
 endforeach()
-install(FILES ${_kelmo_staged}/kelmo.6.gz DESTINATION share/man/man6)
+install(FILES ${_kelmo_staged}/kelmo.6.gz ${_kelmo_staged}/kelmo-replay.6.gz DESTINATION share/man/man6)
 install(FILES ${_kelmo_packaging}/copyright ${_kelmo_staged}/changelog.gz
     DESTINATION ${KELMO_INSTALL_DOC_DIR})
 

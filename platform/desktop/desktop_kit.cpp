@@ -1,11 +1,13 @@
 // The desktop kit: the window and its events, the frame's present, wait and poll, the
-// fullscreen keys, the single-instance lock.
+// fullscreen keys, the single-instance lock; what it starts for is its mode (kit_mode.h).
 #include "platform/desktop/frame_log.h"
 #include "platform/desktop/frame_wait.h"
+#include "platform/desktop/kit_mode.h"
 #include "platform/desktop/picture_canvas.h"
 #include "platform/desktop/picture_fit.h"
 #include "platform/desktop/present.h"
 #include "platform/desktop/single_instance.h"
+#include "platform/desktop/watch_keys.h"
 #include "platform/kit.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input.h"
@@ -68,6 +70,9 @@ bool FitPicture()
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(SdlKit_Renderer, &info);
     FitPlan plan = PictureFit_Plan(width, height, scaleRule, info.max_texture_width, info.max_texture_height);
+    if (KitMode_Get() == KitMode::Watch) {
+        plan = PictureFit_OnCanvas(plan);
+    }
     if (!PictureCanvas_Apply(SdlKit_Renderer, plan)) {
         plan = PictureFit_Plan(width, height, ScaleRule::Whole, 0, 0);
         if (!PictureCanvas_Apply(SdlKit_Renderer, plan)) {
@@ -197,6 +202,9 @@ void HandleEvent(const SDL_Event& event)
         SdlAudio_ToggleMute();
     } else {
         SdlInput_HandleEvent(event);
+        if (KitMode_Get() == KitMode::Watch) {
+            WatchKeys_HandleEvent(event);
+        }
     }
 }
 
@@ -256,6 +264,27 @@ void PollEvents()
     }
 }
 
+// False when another copy runs. Only a player takes the lock: watching a replay never
+// keeps anyone from playing.
+bool ClaimInstance()
+{
+    if (KitMode_Get() != KitMode::Play) {
+        return true;
+    }
+    char why[2048];
+    const InstanceClaim claim = SingleInstance_Acquire(why, sizeof why);
+    if (claim == InstanceClaim::AlreadyRunning) {
+        std::fprintf(stderr, "kelmo: already running\n");
+        return false;
+    }
+    // The lock only keeps a second copy away, and each copy keeps its replay in files of
+    // its own: a machine with no safe place for it still gets to play.
+    if (claim == InstanceClaim::NoSafePlace) {
+        std::fprintf(stderr, "kelmo: cannot make the single-instance lock (%s); starting without it\n", why);
+    }
+    return true;
+}
+
 } // namespace
 
 int Kit_Start()
@@ -263,16 +292,13 @@ int Kit_Start()
     if (started) {
         return 0;
     }
-    char why[2048];
-    const InstanceClaim claim = SingleInstance_Acquire(why, sizeof why);
-    if (claim == InstanceClaim::AlreadyRunning) {
-        std::fprintf(stderr, "kelmo: already running\n");
-        return -1;
+    // A replay played unseen needs nothing of the machine.
+    if (KitMode_Get() == KitMode::Headless) {
+        started = true;
+        return 0;
     }
-    // The lock only keeps a second copy away, and the game writes no files for two copies
-    // to spoil: a machine with no safe place for it still gets to play.
-    if (claim == InstanceClaim::NoSafePlace) {
-        std::fprintf(stderr, "kelmo: cannot make the single-instance lock (%s); starting without it\n", why);
+    if (!ClaimInstance()) {
+        return -1;
     }
     SdlKit_Closed = false;
     focused = true;

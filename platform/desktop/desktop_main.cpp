@@ -2,9 +2,52 @@
 // this main into the GUI entry point.
 #include <SDL.h>
 
-#include "platform/kit_game.h"
+#include "platform/desktop/desktop_options.h"
+#include "platform/desktop/desktop_run.h"
 
-int main(int, char*[])
+#include <cstdio>
+
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace {
+
+// A Windows GUI program started from a command prompt prints nowhere: its help and its
+// error lines go to that prompt's console instead. Output sent to a file or a pipe stays.
+void JoinConsole()
 {
-    return Kelmo_Main();
+    if (GetStdHandle(STD_ERROR_HANDLE) == nullptr && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        (void)std::freopen("CONOUT$", "w", stdout);
+        (void)std::freopen("CONOUT$", "w", stderr);
+    }
+}
+
+} // namespace
+#endif
+
+int main(int argc, char* argv[])
+{
+#if defined(_WIN32)
+    JoinConsole();
+#endif
+    const DesktopOptions options = DesktopOptions_Parse(argc, argv);
+    switch (options.action) {
+    case DesktopAction::Help:
+        std::fputs(DesktopOptions_Help, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case DesktopAction::Refuse:
+        std::fprintf(stderr, "kelmo: %s (kelmo --help lists the options)\n", options.problem);
+        return 2;
+    case DesktopAction::Watch:
+        return DesktopRun_Watch(options.watch);
+    case DesktopAction::Play:
+        break;
+    }
+    return DesktopRun_Play();
 }

@@ -7,6 +7,7 @@ namespace {
 SDL_Texture* canvas = nullptr;
 int canvasMultiple = 0;
 bool planned = false;
+bool remade = false;
 FitPlan applied;
 
 bool SamePlan(const FitPlan& a, const FitPlan& b)
@@ -93,6 +94,7 @@ bool PictureCanvas_Apply(SDL_Renderer* renderer, const FitPlan& plan)
                 return false;
             }
             canvasMultiple = plan.multiple;
+            remade = true;
         }
         // The window itself is drawn in real pixels: the canvas's copy and the black around it.
         SDL_RenderSetIntegerScale(renderer, SDL_FALSE);
@@ -127,6 +129,13 @@ void PictureCanvas_Lost()
     // The texture is gone with the device; SDL still holds its record, which goes here.
     DropCanvas();
     planned = false;
+}
+
+bool PictureCanvas_Remade()
+{
+    const bool was = remade;
+    remade = false;
+    return was;
 }
 
 void PictureCanvas_Release()

@@ -22,5 +22,9 @@ void PictureCanvas_BeforePresent(SDL_Renderer* renderer);
 void PictureCanvas_AfterPresent(SDL_Renderer* renderer);
 // The renderer lost its textures: the canvas is made again at the next apply.
 void PictureCanvas_Lost();
+// True once after a canvas was made (at the start, for a new size of the window, after a
+// lost device): whatever picture it held is gone, and a picture shown again (a paused
+// replay) must be drawn anew.
+bool PictureCanvas_Remade();
 // Lets go of the canvas; the next apply starts afresh.
 void PictureCanvas_Release();

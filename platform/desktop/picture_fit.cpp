@@ -78,6 +78,11 @@ FitPlan PictureFit_Plan(int outputWidth, int outputHeight, ScaleRule rule, int m
     return FitPlan{FitWay::Sharp, std::max(multiple, 1), shown};
 }
 
+FitPlan PictureFit_OnCanvas(const FitPlan& plan)
+{
+    return FitPlan{FitWay::Sharp, plan.way == FitWay::Smooth ? 1 : plan.multiple, plan.shown};
+}
+
 int PictureFit_StartScale(int usableWidth, int usableHeight)
 {
     const int across = usableWidth / Kit_PictureWidth;

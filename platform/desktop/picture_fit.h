@@ -39,6 +39,12 @@ struct FitPlan {
 // no larger than maxTexture (0: no limit) draws Sharp at a lower multiple, never below 1.
 FitPlan PictureFit_Plan(int outputWidth, int outputHeight, ScaleRule rule, int maxTextureWidth, int maxTextureHeight);
 
+// The same picture in the same place, drawn on the canvas whatever the plan: a plan that
+// keeps its picture on the canvas can show it again without drawing it (a paused replay).
+// Whole becomes Sharp at its own multiple (the canvas copied 1:1), Smooth becomes Sharp
+// at 1x brought down to its rectangle.
+FitPlan PictureFit_OnCanvas(const FitPlan& plan);
+
 // The whole multiple of the picture the window opens at on a display whose usable area
 // (less task bars) is that large, with room left for the title bar; never below 1.
 int PictureFit_StartScale(int usableWidth, int usableHeight);

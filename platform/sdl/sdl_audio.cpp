@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include "platform/kit.h"
+#include "platform/sdl/sdl_kit.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -211,8 +212,10 @@ const SoundBank& SdlAudio_Bank()
     return bank;
 }
 
+// Frames that are run but never shown (a replay skipped ahead or run fast) make no sound
+// either: a skip over minutes of play would ring out every sound at once.
 void Kit_PlaySound(int sound)
 {
-    if (device != 0)
+    if (device != 0 && SdlKit_Drawing)
         SoundMixer_Play(mixer, sound);
 }

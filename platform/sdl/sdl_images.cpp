@@ -25,6 +25,53 @@ int textureCount = 0;
 Image images[MaxImages];
 int imageCount = 0;
 
+// Names of images, without folders, whose loads failed or are to fail.
+constexpr int MaxNames = 8;
+constexpr int NameSize = 64;
+struct Names {
+    char names[MaxNames][NameSize];
+    int count = 0;
+};
+Names failed;
+Names refused;
+bool headless = false;
+
+// The file name at the end of one of the game's names, after its folders.
+const char* FileName(const char* name)
+{
+    const char* start = name;
+    for (const char* p = name; *p != '\0'; ++p) {
+        if (*p == '\\' || *p == '/') {
+            start = p + 1;
+        }
+    }
+    return start;
+}
+
+bool Holds(const Names& list, const char* fileName)
+{
+    for (int i = 0; i < list.count; ++i) {
+        if (SDL_strcmp(list.names[i], fileName) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Add(Names& list, const char* fileName)
+{
+    if (!Holds(list, fileName) && list.count < MaxNames) {
+        SDL_strlcpy(list.names[list.count++], fileName, NameSize);
+    }
+}
+
+// A load that failed: noted by name, for a replay of the run.
+int Failed(const char* name)
+{
+    Add(failed, FileName(name));
+    return -1;
+}
+
 // The game writes its file names with backslashes.
 void ToSystemPath(const char* name, char* path, size_t size)
 {
@@ -124,21 +171,47 @@ void SdlImages_Release()
     }
     textureCount = 0;
     imageCount = 0;
+    failed.count = 0;
+    refused.count = 0;
+    headless = false;
+}
+
+void SdlImages_Refuse(const char* fileName)
+{
+    Add(refused, fileName);
+}
+
+bool SdlImages_Failed(const char* fileName)
+{
+    return Holds(failed, fileName);
+}
+
+void SdlImages_Headless(bool on)
+{
+    headless = on;
 }
 
 int Kit_LoadImage(const char* name)
 {
+    if (Holds(refused, FileName(name))) {
+        return Failed(name);
+    }
+    // No handle draws anything without a renderer; any handle that is not -1 will do.
+    if (headless) {
+        return MaxImages;
+    }
     char path[1024];
     ToSystemPath(name, path, sizeof path);
     SDL_Surface* surface = SdlImages_Decode(path);
     if (surface == nullptr) {
-        return -1;
+        return Failed(name);
     }
     const int w = surface->w;
     const int h = surface->h;
     const int texture = AddTexture(surface);
     SDL_FreeSurface(surface);
-    return texture < 0 ? -1 : AddImage(texture, 0, 0, w, h);
+    const int image = texture < 0 ? -1 : AddImage(texture, 0, 0, w, h);
+    return image < 0 ? Failed(name) : image;
 }
 
 int Kit_LoadTiles(const char* name, int count, int across, int down, int w, int h, int* handles)
@@ -147,20 +220,26 @@ int Kit_LoadTiles(const char* name, int count, int across, int down, int w, int 
         handles[i] = -1;
     }
     if (count < 1 || across < 1 || down < 1 || w < 1 || h < 1 || count > across * down
-        || imageCount + count > MaxImages) {
-        return -1;
+        || imageCount + count > MaxImages || Holds(refused, FileName(name))) {
+        return Failed(name);
+    }
+    if (headless) {
+        for (int i = 0; i < count; ++i) {
+            handles[i] = MaxImages;
+        }
+        return 0;
     }
     char path[1024];
     ToSystemPath(name, path, sizeof path);
     SDL_Surface* surface = SdlImages_Decode(path);
     if (surface == nullptr) {
-        return -1;
+        return Failed(name);
     }
     const bool fits = surface->w >= across * w && surface->h >= down * h;
     const int texture = fits ? AddTexture(surface) : -1;
     SDL_FreeSurface(surface);
     if (texture < 0) {
-        return -1;
+        return Failed(name);
     }
     // One texture for the whole strip: the tiles are rectangles of it, so the many tile
     // draws of a frame all come from one texture and batch together.
@@ -172,7 +251,7 @@ int Kit_LoadTiles(const char* name, int count, int across, int down, int w, int 
 
 void Kit_DrawImage(int x, int y, int handle)
 {
-    if (handle < 0 || handle >= imageCount || SdlKit_Renderer == nullptr) {
+    if (handle < 0 || handle >= imageCount || SdlKit_Renderer == nullptr || !SdlKit_Drawing) {
         return;
     }
     const Image& image = images[handle];

@@ -58,6 +58,9 @@ int stickBits = 0;
 // key or button was already released again.
 int latchedBits = 0;
 
+// The pad of a replay being played back; -1 while the player plays.
+int replayPad = -1;
+
 SDL_GameController* controller = nullptr;
 SDL_JoystickID controllerId = -1;
 
@@ -276,10 +279,19 @@ void SdlInput_Release()
     }
     latchedBits = 0;
     padQuitFrames = 0;
+    replayPad = -1;
+}
+
+void SdlInput_ReplayPad(int pad)
+{
+    replayPad = pad;
 }
 
 int Kit_PadState()
 {
+    if (replayPad >= 0) {
+        return replayPad;
+    }
     return KeyBits() | buttonBits | stickBits | latchedBits;
 }
 

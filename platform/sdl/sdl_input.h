@@ -10,5 +10,9 @@ void SdlInput_HandleEvent(const SDL_Event& event);
 // Focus moves: keys held while away are dropped, controller state is read afresh.
 void SdlInput_FocusLost();
 void SdlInput_FocusGained();
-// Closes the controller and clears every held and latched bit.
+// Closes the controller and clears every held and latched bit; the keys give the pad again.
 void SdlInput_Release();
+
+// A replay played back: from now on Kit_PadState gives `pad`, whatever the keys and the
+// controller hold (they still quit through Kit_EscHeld). -1 gives the pad back to them.
+void SdlInput_ReplayPad(int pad);

@@ -12,6 +12,8 @@
 SDL_Window* SdlKit_Window = nullptr;
 SDL_Renderer* SdlKit_Renderer = nullptr;
 bool SdlKit_Closed = false;
+bool SdlKit_Drawing = true;
+std::uint32_t SdlKit_ClockSeed = 0;
 
 namespace {
 
@@ -94,6 +96,7 @@ SDL_ScaleMode SdlKit_TextureScale()
 void SdlKit_End()
 {
     Release();
+    SdlKit_Drawing = true;
     if (sdlStarted) {
         SDL_Quit();
     }
@@ -114,7 +117,13 @@ void SdlKit_GrowDrawQueue()
 void SdlKit_SeedRandomFromClock()
 {
     const auto since = std::chrono::system_clock::now().time_since_epoch();
-    Kit_SeedRandom(static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count()));
+    SdlKit_ClockSeed = static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+    Kit_SeedRandom(SdlKit_ClockSeed);
+}
+
+void SdlKit_SetDrawing(bool on)
+{
+    SdlKit_Drawing = on;
 }
 
 int Kit_Clear()

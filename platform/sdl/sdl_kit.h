@@ -5,6 +5,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <cstdint>
 
 extern SDL_Window* SdlKit_Window;
 extern SDL_Renderer* SdlKit_Renderer;
@@ -38,8 +39,16 @@ SDL_ScaleMode SdlKit_TextureScale();
 void SdlKit_End();
 
 // Seeds the kit's random source from the date in milliseconds, so every start deals
-// differently (the time since start-up would be about the same at every start).
+// differently (the time since start-up would be about the same at every start). The seed
+// stays in SdlKit_ClockSeed: a replay of the run keeps it.
 void SdlKit_SeedRandomFromClock();
+extern std::uint32_t SdlKit_ClockSeed;
+
+// Whether the game's draws reach the renderer (on by default). Off, Kit_DrawImage and
+// Kit_DrawText draw nothing: frames that are run but never shown (a replay skipped ahead)
+// cost no drawing.
+void SdlKit_SetDrawing(bool on);
+extern bool SdlKit_Drawing;
 
 // SDL keeps its queue of draw commands and its vertex buffer once they have grown. Growing
 // them at start-up, past the busiest frame the game can draw (a full well and every text),

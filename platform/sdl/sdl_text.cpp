@@ -207,6 +207,9 @@ void SdlText_Release()
 
 void Kit_DrawText(int x, int y, int color, const char* text)
 {
+    if (!SdlKit_Drawing) {
+        return;
+    }
     SDL_Texture* atlas = TintFor(color);
     if (atlas == nullptr || SdlKit_Renderer == nullptr) {
         return;

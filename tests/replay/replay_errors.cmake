@@ -8,8 +8,9 @@ function(expect name status pattern)
     if(NOT case_OUTPUT)
         set(case_OUTPUT "${WORK}/out.jsonl")
     endif()
+    # A case that hangs fails here rather than holding up the whole run.
     execute_process(COMMAND ${EMULATOR} "${REPLAY}" ${case_ARGS} INPUT_FILE "${case_INPUT}" OUTPUT_FILE "${case_OUTPUT}"
-        ERROR_VARIABLE errors RESULT_VARIABLE result)
+        ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 60)
     if(NOT result EQUAL status)
         message(SEND_ERROR "${name}: expected exit ${status}, got ${result}; stderr: ${errors}")
     elseif(NOT errors MATCHES "${pattern}")
@@ -42,3 +43,13 @@ expect("control byte" 2 "line 2: not a pad state: \\\\x0b5\n$" INPUT "${WORK}/co
 # The last line needs no line end.
 file(WRITE "${WORK}/noend.pads" "0\n0x1x")
 expect("bad last line without a line end" 2 "line 2:" INPUT "${WORK}/noend.pads")
+
+# Replay files named on the command line that are no files: refused at once with one line,
+# never read without end (a FIFO with no writer would block a plain open for ever).
+execute_process(COMMAND mkfifo "${WORK}/fifo.kelr" RESULT_VARIABLE made)
+if(made EQUAL 0)
+    expect("a FIFO" 2 "fifo.kelr: cannot open: not a regular file\n$" ARGS --verify "${WORK}/fifo.kelr")
+    file(REMOVE "${WORK}/fifo.kelr")
+endif()
+expect("a folder" 2 "cannot open: a folder, not a file\n$" ARGS --link "${WORK}")
+expect("a device" 2 "cannot open: not a regular file\n$" ARGS /dev/zero)

@@ -25,7 +25,7 @@ foreach(folder main model rules display platform/common platform/scripted)
     list(APPEND sources ${found})
 endforeach()
 list(APPEND sources "${copy}/tests/support/game_fixture.cpp" "${copy}/tests/support/play_fixture.cpp"
-    "${copy}/tests/support/soak_play.cpp" "${copy}/tests/rules/rules_guard.cpp")
+    "${copy}/tests/support/soak_play.cpp" "${copy}/tests/support/soak_bot.cpp" "${copy}/tests/rules/rules_guard.cpp")
 set(flags -std=c++17 -O1 -DKELMO_DEBUG_MODE=0 "-I${copy}")
 
 function(run what)

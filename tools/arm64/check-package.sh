@@ -31,13 +31,15 @@ deb_check_can_install
 deb_check_installed() {
     local launch_folder launch_program
     launch_folder=$(sed -n "s/^cd '\(.*\)' || exit 1\$/\1/p" /usr/games/kelmo)
-    launch_program=$(sed -n "s/^exec '\(.*\)'\$/\1/p" /usr/games/kelmo)
+    launch_program=$(sed -n "s/^exec '\([^']*\)'.*/\1/p" /usr/games/kelmo)
     check "launcher names the data folder and the program" test -n "$launch_folder" -a -n "$launch_program"
     if [[ -e /proc/sys/fs/binfmt_misc/qemu-aarch64 ]]; then
         echo "binfmt_misc runs arm64 programs here; the check still starts it through qemu-aarch64"
     else
         echo "binfmt_misc is not set up for arm64 here: starting the installed program as /usr/games/kelmo does, through qemu-aarch64"
     fi
+    check "kelmo-replay is an arm64 program that verifies a replay under qemu" \
+        qemu-aarch64 /usr/games/kelmo-replay --verify "$repo/tests/replay/clears.kelr"
     mkdir -m 700 "$work/elsewhere"
     check "the installed game shows its title under qemu; Z starts it, Esc exits 0" \
         bash -c 'cd "$1" && shift && "$@"' _ "$work/elsewhere" "$repo/tests/window/smoke_test.sh" arm64 \

@@ -10,7 +10,7 @@
 #                          and version, computed dependencies, every file and nothing else,
 #                          owners and modes, the program for ARCH and stripped, the desktop
 #                          entry, icons, man page and changelog), lintian; installed through
-#                          apt (where its files go, the launcher refusing arguments), then
+#                          apt (where its files go), then
 #                          the calling script's deb_check_installed, which starts the
 #                          installed game; purged, with nothing left. Prints the counts and
 #                          returns 0 when every check passed.
@@ -68,6 +68,7 @@ deb_lintian() {
 deb_files() {
     cat <<'EOF'
 ./usr/games/kelmo
+./usr/games/kelmo-replay
 ./usr/lib/games/kelmo/kelmo
 ./usr/share/games/kelmo/Bitmap/tetblock.bmp
 ./usr/share/games/kelmo/Bitmap/FieldFrame.png
@@ -80,6 +81,7 @@ deb_files() {
 ./usr/share/icons/hicolor/48x48/apps/kelmo.png
 ./usr/share/icons/hicolor/256x256/apps/kelmo.png
 ./usr/share/man/man6/kelmo.6.gz
+./usr/share/man/man6/kelmo-replay.6.gz
 ./usr/share/doc/kelmo/copyright
 ./usr/share/doc/kelmo/changelog.gz
 EOF
@@ -151,13 +153,17 @@ deb_check_package() {
     check "programs 0755, every other file 0644, folders 0755" \
         test -z "$(awk '
             $1 ~ /^d/ { if ($1 != "drwxr-xr-x") print; next }
-            $6 == "./usr/games/kelmo" || $6 == "./usr/lib/games/kelmo/kelmo" {
+            $6 == "./usr/games/kelmo" || $6 == "./usr/games/kelmo-replay" || $6 == "./usr/lib/games/kelmo/kelmo" {
                 if ($1 != "-rwxr-xr-x") print; next }
             { if ($1 != "-rw-r--r--") print }' "$work/contents")"
     program_type=$(file -b "$root/usr/lib/games/kelmo/kelmo")
     echo "file: $program_type"
     check "program is an $arch one (file says ${deb_program_type[$arch]})" grep -q "${deb_program_type[$arch]}" <<<"$program_type"
     check "program stripped" grep -q ', stripped' <<<"$program_type"
+    local replay_type
+    replay_type=$(file -b "$root/usr/games/kelmo-replay")
+    check "kelmo-replay is an $arch program, stripped" \
+        bash -c 'grep -q "$1" <<<"$2" && grep -q ", stripped" <<<"$2"' _ "${deb_program_type[$arch]}" "$replay_type"
     check "desktop entry starts the installed command in the game's menus" \
         grep -qx 'Exec=/usr/games/kelmo' "$root/usr/share/applications/kelmo.desktop"
     check "desktop entry valid (desktop-file-validate)" \
@@ -166,7 +172,9 @@ deb_check_package() {
         "$(file -b "$root/usr/share/icons/hicolor/48x48/apps/kelmo.png" | cut -d, -f2)$(
            file -b "$root/usr/share/icons/hicolor/256x256/apps/kelmo.png" | cut -d, -f2)" \
         = " 48 x 48 256 x 256"
-    check "man page compressed by gzip -9n" deb_gzip_9n "$root/usr/share/man/man6/kelmo.6.gz"
+    check "man pages compressed by gzip -9n" \
+        bash -c 'deb_gzip_9n "$1" && deb_gzip_9n "$2"' _ "$root/usr/share/man/man6/kelmo.6.gz" \
+        "$root/usr/share/man/man6/kelmo-replay.6.gz"
     check "changelog compressed by gzip -9n" deb_gzip_9n "$root/usr/share/doc/kelmo/changelog.gz"
     check "changelog's latest entry is this version" \
         test "$(zcat "$root/usr/share/doc/kelmo/changelog.gz" | sed -n '1s/^kelmo (\([^)]*\)).*/\1/p')" = "$version"
@@ -185,8 +193,6 @@ deb_check_package() {
     mapfile -t absent < <(deb_missing /)
     check "its files are where they belong (elsewhere: ${misplaced[*]:-none}; absent: ${absent[*]:-none})" \
         test $((${#misplaced[@]} + ${#absent[@]})) -eq 0
-    check "launcher refuses arguments (exit 2)" \
-        bash -c '/usr/games/kelmo --help 2>/dev/null; test $? -eq 2'
     deb_check_installed
 
     # ------------------------------------------------------------------ removed
@@ -203,3 +209,4 @@ deb_check_package() {
 
 # gzip -9n: no file name, no time stamp (header bytes 3 to 7 zero), best compression (byte 8 = 2).
 deb_gzip_9n() { test "$(od -An -tx1 -N9 "$1" | tr -d ' \n')" = "1f8b08000000000002"; }
+export -f deb_gzip_9n

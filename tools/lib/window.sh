@@ -14,6 +14,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kelmo-window.XXXXXX")
 chmod 700 "$work"
 xvfb_pid=
 game_pids=()
+# Arguments start_game gives the game (kelmo --watch FILE, for one).
+game_args=()
 window_search=(--onlyvisible)
 
 # Hooks: stop_more runs once the games are stopped and before the display goes; on_fail
@@ -74,6 +76,8 @@ hold_own_environment() {
     done
     unset WAYLAND_DISPLAY WAYLAND_SOCKET XDG_SESSION_TYPE XDG_CURRENT_DESKTOP XMODIFIERS GTK_IM_MODULE \
         QT_IM_MODULE KELMO_FRAME_LOG XDG_CACHE_HOME
+    # The game keeps a replay of every run in the data folder: ours, not the caller's.
+    export XDG_DATA_HOME="$work/data"
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
     export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-system-bus"
     # Sound goes nowhere: no noise from tests, and the same result with or without a sound card.
@@ -104,7 +108,8 @@ start_xvfb() {
     fail "Xvfb did not start"
 }
 
-# start_game FOLDER [VAR=VALUE...]: runs the game in FOLDER; its pid goes to $game_pid.
+# start_game FOLDER [VAR=VALUE...]: runs the game in FOLDER, with the arguments in
+# $game_args; its pid goes to $game_pid.
 # In a sanitizer build the game keeps its memory checks but not the leak report at exit.
 # Mesa loads its GL driver with dlopen and unloads it before the report, so the blocks that
 # driver leaves behind come from an "<unknown module>" that no suppression can name. The
@@ -112,7 +117,7 @@ start_xvfb() {
 start_game() {
     local folder=$1
     shift
-    (cd "$folder" && exec env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$@" "$kelmo" \
+    (cd "$folder" && exec env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$@" "$kelmo" "${game_args[@]}" \
         2>"$work/game-${#game_pids[@]}.err") &
     game_pid=$!
     game_pids+=("$game_pid")

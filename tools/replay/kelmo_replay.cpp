@@ -22,6 +22,7 @@
 #include "platform/replay/replay_link.h"
 #include "platform/replay/replay_pads.h"
 #include "platform/scripted/scripted_kit.h"
+#include "platform/sdl/regular_file.h"
 #include "tools/replay/pad_line.h"
 #include "tools/replay/trace_json.h"
 
@@ -236,25 +237,19 @@ int RunPadLines(const PadLineOptions& options)
 
 enum class ReplayMode { Frames, Verify, Link };
 
-// Reads the file whole, but never more than a byte past the size cap: ReplayFile_Read
-// refuses a file that long.
+// Reads the file whole if it is a regular file of at most a byte past the size cap (one
+// that long is refused by ReplayFile_Read with its own line). A FIFO, a device or a folder
+// named on the command line is refused at once rather than read without end.
 bool LoadFile(const char* path, std::vector<std::uint8_t>& bytes)
 {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "kelmo-replay: %s: cannot open: %s\n", path, std::strerror(errno));
+    const char* why = nullptr;
+    if (!RegularFile_Read(path, ReplayFile_SizeCap + 1, bytes, &why)) {
+        if (why == RegularFile_TooLarge)
+            std::fprintf(stderr, "kelmo-replay: %s: file is over 1 MiB\n", path);
+        else
+            std::fprintf(stderr, "kelmo-replay: %s: cannot open: %s\n", path, why);
         return false;
     }
-    bytes.resize(ReplayFile_SizeCap + 1);
-    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-    const bool failed = std::ferror(file) != 0;
-    const int readErrno = errno;
-    std::fclose(file);
-    if (failed) {
-        std::fprintf(stderr, "kelmo-replay: %s: cannot read: %s\n", path, std::strerror(readErrno));
-        return false;
-    }
-    bytes.resize(got);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Kelmo for 64-bit Windows with mingw-w64 and packs what a Windows player unpacks
-# and runs: kelmo.exe, the three SDL DLLs, Bitmap/, fonts/, every licence and a README.
+# and runs: kelmo.exe, kelmo-replay.exe, the three SDL DLLs, Bitmap/, fonts/, every licence and a
+# README.
 #
 #   tools/windows/build.sh [--no-tests] [BUILD_DIR]
 #
@@ -86,6 +87,7 @@ rm -rf "$build/package"
 mkdir -p "$package/licenses"
 
 x86_64-w64-mingw32-strip -o "$package/kelmo.exe" "$build/kelmo.exe"
+x86_64-w64-mingw32-strip -o "$package/kelmo-replay.exe" "$build/tools/replay/kelmo-replay.exe"
 cp "$prefix/bin/SDL2.dll" "$prefix/bin/SDL2_image.dll" "$prefix/bin/SDL2_ttf.dll" "$package/"
 cp -r "$repo/Bitmap" "$repo/fonts" "$package/"
 
@@ -116,6 +118,20 @@ fullscreen (F11 or Alt+Enter); the picture is scaled by whole multiples, sharp.
 Play: double-click kelmo.exe. Keep the files of this folder together: the game
 needs the three SDL DLLs, Bitmap\ and fonts\ beside it. Only one copy runs at a
 time; a second one ends at once.
+
+Every game is kept as a replay when it ends, named by date, time and score, in
+%APPDATA%\Kelmo\replays\ (a game that is killed loses at most its last few
+seconds: its journal there becomes a replay at the next start). From a command
+prompt in this folder:
+  kelmo.exe --watch FILE     watch a replay: a .kelr file, or a link to one
+  kelmo.exe --watch last     watch the game played last
+  kelmo.exe --help           the options
+Keys while watching: Space pause; . one frame forward while paused; + and -
+speed (1/4x to 8x); Home back to the start; End straight to the result; Esc
+quit. Watching works while a game runs.
+  kelmo-replay.exe --verify FILE    checks that a replay plays to the frame
+                                    count, score and final state it holds
+  kelmo-replay.exe --link FILE      prints it as a link to the game's page
 
 Keys:
   Left, Right    move (hold to repeat)

@@ -1,0 +1,126 @@
+#include "platform/desktop/journal.h"
+
+#include "platform/replay/replay_file.h"
+#include "platform/replay/replay_pads.h"
+
+#include <cstring>
+
+namespace {
+
+const std::uint8_t Magic[4] = {'K', 'E', 'L', 'J'};
+constexpr int Version = 1;
+constexpr unsigned KindChange = 1;
+constexpr unsigned KindCount = 2;
+
+std::uint64_t Get(const std::uint8_t* at, int bytes)
+{
+    std::uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = value << 8 | at[i];
+    return value;
+}
+
+void Put(std::uint8_t* at, std::uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+void PutRecord(std::uint8_t* at, std::uint32_t frame, int pad, unsigned kind)
+{
+    Put(at, frame, 4);
+    Put(at + 4, static_cast<std::uint32_t>(pad) & ReplayPads_Mask, 2);
+    Put(at + 6, kind, 2);
+}
+
+} // namespace
+
+void Journal_PutHeader(const JournalHeader& header, std::uint8_t* at)
+{
+    std::memcpy(at, Magic, 4);
+    at[4] = Version;
+    at[5] = header.missingImages;
+    Put(at + 6, header.rules, 2);
+    Put(at + 8, header.seed, 4);
+    Put(at + 12, 0, 4);
+    Put(at + 16, static_cast<std::uint64_t>(header.startedAt), 8);
+}
+
+void Journal_PutChange(std::uint8_t* at, std::uint32_t frame, int pad)
+{
+    PutRecord(at, frame, pad, KindChange);
+}
+
+void Journal_PutCount(std::uint8_t* at, std::uint32_t frames)
+{
+    PutRecord(at, frames, 0, KindCount);
+}
+
+bool Journal_Read(const std::uint8_t* bytes, std::size_t size, JournalHeader& header, JournalReader& reader,
+                  ReplayError& error)
+{
+    reader = JournalReader{};
+    if (size < Journal_HeaderSize || std::memcmp(bytes, Magic, 4) != 0) {
+        ReplayError_Set(error, "not a Kelmo journal");
+        return false;
+    }
+    if (bytes[4] != Version) {
+        ReplayError_Set(error, "journal version %d is not one this build reads (%d)", bytes[4], Version);
+        return false;
+    }
+    header.missingImages = bytes[5];
+    header.rules = static_cast<std::uint32_t>(Get(bytes + 6, 2));
+    header.seed = static_cast<std::uint32_t>(Get(bytes + 8, 4));
+    header.startedAt = static_cast<std::int64_t>(Get(bytes + 16, 8));
+    if (header.missingImages >> ReplayFile_ImageCount != 0) {
+        ReplayError_Set(error, "journal header is corrupt (image bits 0x%02x)", header.missingImages);
+        return false;
+    }
+
+    // How far the records follow from each other: changes in frame order, each after the
+    // last count and changing the pad; counts that never go back and cover the changes.
+    reader.records = bytes + Journal_HeaderSize;
+    const std::size_t available = (size - Journal_HeaderSize) / Journal_RecordSize;
+    std::int64_t lastChange = -1;
+    std::uint32_t counted = 0;
+    int pad = 0;
+    for (std::size_t i = 0; i < available; ++i) {
+        const std::uint8_t* at = reader.records + i * Journal_RecordSize;
+        const auto frame = static_cast<std::uint32_t>(Get(at, 4));
+        const int value = static_cast<int>(Get(at + 4, 2));
+        const unsigned kind = static_cast<unsigned>(Get(at + 6, 2));
+        if (kind == KindChange && frame >= counted && static_cast<std::int64_t>(frame) > lastChange && value != pad
+            && frame < ReplayFile_FrameCap) {
+            lastChange = frame;
+            pad = value;
+        } else if (kind == KindCount && value == 0 && frame >= counted && static_cast<std::int64_t>(frame) > lastChange
+                   && frame <= ReplayFile_FrameCap) {
+            counted = frame;
+            reader.recordCount = i + 1;
+            reader.frames = frame;
+        } else {
+            break;
+        }
+    }
+    return true;
+}
+
+int Journal_NextPad(JournalReader& reader)
+{
+    if (reader.frame >= reader.frames) {
+        return -1;
+    }
+    while (reader.next < reader.recordCount) {
+        const std::uint8_t* at = reader.records + reader.next * Journal_RecordSize;
+        if (Get(at + 6, 2) == KindChange && Get(at, 4) <= reader.frame) {
+            reader.pad = static_cast<int>(Get(at + 4, 2));
+            ++reader.next;
+        } else if (Get(at + 6, 2) == KindCount && Get(at, 4) <= reader.frame) {
+            ++reader.next;
+        } else {
+            break;
+        }
+    }
+    ++reader.frame;
+    return reader.pad;
+}

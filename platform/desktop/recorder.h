@@ -1,0 +1,31 @@
+// Records the game of a run, from its first frame to its last: the seed, the images that
+// failed to load and the pad state of every frame the game ran, into a journal in the
+// replays folder (journal.h), and at the end of the run a replay file built from it
+// (replay_store.h), with the score and the state hash the game came to.
+//
+// The frame loop only appends a pad change to memory set aside for it; every five seconds
+// of frames (or sooner, when that memory is half full) the batch goes to the journal with
+// one plain write. Nothing is allocated and nothing waits for the disk inside a frame.
+//
+// A folder that cannot be written or a full disk costs the replay and one line on stderr,
+// never the game: recording stops, the game goes on.
+#pragma once
+
+#include "platform/desktop/user_files.h"
+
+#include <cstdint>
+
+// Frames between two batches: five seconds of play.
+constexpr std::uint32_t Recorder_BatchFrames = 5 * 60;
+
+// Starts the journal in `folder` (which must stay open until Recorder_Finish) for a run
+// seeded with `seed` whose loads of those images failed.
+void Recorder_Start(const UserFolder& folder, std::uint32_t seed, std::uint8_t missingImages);
+// After each pass whose frame body ran: the pad state that body saw.
+void Recorder_Frame(int pad);
+// Once the run has ended: the last batch, then the replay file (the score and hash come
+// from the game through the seam), and the journal goes. The name of the replay kept goes
+// to `kept` (empty when none was).
+void Recorder_Finish(char* kept = nullptr, std::size_t size = 0);
+// True while a run is being recorded.
+bool Recorder_Active();
