@@ -12,20 +12,6 @@ web_emscripten_version() {
     emcc --version 2>/dev/null | sed -n '1s/.* \([0-9][0-9.]*\) .*/\1/p'
 }
 
-# web_background PID: a process of ours that the script ends when it ends.
-web_background_pids=()
-web_background() {
-    web_background_pids+=("$1")
-    trap 'web_stop_background' EXIT
-}
-web_stop_background() {
-    local pid
-    for pid in "${web_background_pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-}
-
 # web_serve FOLDER LOG PAGE: serves FOLDER on a free port of 127.0.0.1 with Python's
 # http.server (the server's output to LOG) until the script ends, and waits until PAGE (a
 # path under the folder) answers. Sets $port. Uses $py, the system's Python.
@@ -33,7 +19,8 @@ web_serve() {
     local folder=$1 log=$2 page=$3
     port=$("$py" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
     "$py" -m http.server --bind 127.0.0.1 --directory "$folder" "$port" >"$log" 2>&1 &
-    web_background $!
+    web_server=$!
+    trap 'kill "$web_server" 2>/dev/null || true; wait "$web_server" 2>/dev/null || true' EXIT
     for _ in $(seq 1 100); do
         "$py" -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/$page')" 2>/dev/null && return 0
         sleep 0.1
@@ -54,53 +41,4 @@ web_layout() {
     node=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=\([^;]*\).*/\1/p' "$build/kelmo/CMakeCache.txt" 2>/dev/null)
     "${node:-node}" "$replay" --layout >"$out" ||
         { echo "web: $replay --layout failed" >&2; return 1; }
-}
-
-# web_puppeteer REPO: installs the puppeteer-core that tests/web/firefox/package-lock.json
-# pins, from the npm registry (npm ci, no install scripts: it downloads no browser), into
-# ~/.cache/kelmo/npm-<hash of package.json and package-lock.json>/, once for every script
-# and worktree; sets $web_puppeteer to its node_modules. The Firefox tests drive Debian's
-# firefox-esr with it (tests/web/firefox/bridge.js).
-web_puppeteer() {
-    local dir=$1/tests/web/firefox hash cache
-    hash=$(cat "$dir/package.json" "$dir/package-lock.json" | sha256sum | cut -c1-16)
-    cache=${HOME:?HOME is not set}/.cache/kelmo/npm-$hash
-    web_puppeteer=$cache/node_modules
-    [[ -f $cache/.installed ]] && return 0
-    command -v npm >/dev/null || pkg_install npm
-    mkdir -p "${cache%/*}"
-    (
-        exec {lock}>>"$cache.lock"
-        flock "$lock"
-        [[ -f $cache/.installed ]] && exit 0
-        rm -rf "$cache" "$cache.new"
-        mkdir -p "$cache.new"
-        cp "$dir/package.json" "$dir/package-lock.json" "$cache.new/"
-        (cd "$cache.new" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error) >&2 ||
-            { echo "web: npm ci of $dir/package-lock.json failed" >&2; exit 1; }
-        touch "$cache.new/.installed"
-        mv "$cache.new" "$cache"
-    )
-}
-
-# web_xvfb LOG: starts a private Xvfb on a free display until the script ends, for the
-# engines that need an X display (WebKitGTK's MiniBrowser). Sets $web_display.
-web_xvfb() {
-    local log=$1 n
-    for n in $(seq 90 140); do
-        [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-        Xvfb ":$n" -screen 0 2560x1600x24 -nolisten tcp >"$log" 2>&1 &
-        web_xvfb_pid=$!
-        web_background "$web_xvfb_pid"
-        for _ in $(seq 1 50); do
-            if [[ -e /tmp/.X11-unix/X$n ]]; then
-                web_display=:$n
-                return 0
-            fi
-            kill -0 "$web_xvfb_pid" 2>/dev/null || break
-            sleep 0.1
-        done
-    done
-    echo "web: no Xvfb display could start (log: $log)" >&2
-    return 1
 }

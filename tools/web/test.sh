@@ -46,6 +46,8 @@ pkg_install chromium chromium-driver python3 python3-selenium python3-pil
 py=/usr/bin/python3
 # shellcheck source=env.sh
 . "$here/env.sh"
+# shellcheck source=engines.sh
+. "$here/engines.sh"
 
 # The golden traces: the web build of kelmo-replay under node gives the same bytes.
 say "golden traces through the web build of kelmo-replay under node"
@@ -98,7 +100,11 @@ for engine in $engines; do
         ;;
     webkit)
         pkg_install webkit2gtk-driver xvfb
-        [[ -n ${web_display:-} ]] || web_xvfb "$out/xvfb.log"
+        if [[ -z ${web_display:-} ]]; then
+            web_xvfb "$out/xvfb.log"
+            # The server web_serve started, and the Xvfb, end with the script.
+            trap 'kill "$web_server" "$web_xvfb" 2>/dev/null || true; wait 2>/dev/null || true' EXIT
+        fi
         env=("DISPLAY=$web_display")
         ;;
     *) die "no such engine: $engine (KELMO_WEB_ENGINES: chromium, firefox, webkit)" ;;
