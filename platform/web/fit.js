@@ -18,8 +18,6 @@
 // index.html loads it after touch.js and before page.js, which starts it.
 (function () {
   'use strict';
-  // Never more than this multiple (page_canvas.h says why).
-  var MAX_MULTIPLE = 6;
   var stage = document.getElementById('stage');
   var view = document.getElementById('view');
   var canvas = document.getElementById('canvas');
@@ -42,7 +40,7 @@
     if (!(scale > 0)) return; // no room at all (a hidden page)
     var whole = Math.abs(scale - Math.round(scale)) < 1e-6;
     if (whole) scale = Math.round(scale);
-    var multiple = scale <= 1 ? 1 : Math.min(MAX_MULTIPLE, Math.ceil(scale - 1e-6));
+    var multiple = scale <= 1 ? 1 : Math.ceil(scale - 1e-6);
     // Whole screen pixels for the part shown, within the room.
     var css = scale / ratio;
     view.style.width = (Math.floor(part.width * scale + 1e-6) / ratio) + 'px';
@@ -51,10 +49,12 @@
     canvas.style.height = (picture.height * css) + 'px';
     canvas.style.left = (-part.x * css) + 'px';
     canvas.style.top = (-part.y * css) + 'px';
+    // The game keeps to the largest backing store it allows (page_canvas.h); beyond it the
+    // browser scales up smoothly.
+    if (module && typeof module._kelmo_canvas_multiple === 'function') multiple = module._kelmo_canvas_multiple(multiple);
     // Sharp pixels where the backing store is what is shown, or below 1x as before;
     // the browser's smooth scaling between whole multiples.
-    canvas.classList.toggle('whole', whole || scale < 1);
-    if (module && typeof module._kelmo_canvas_multiple === 'function') module._kelmo_canvas_multiple(multiple);
+    canvas.classList.toggle('whole', (whole && multiple === scale) || scale < 1);
     state = { scale: scale, multiple: multiple, x: part.x, y: part.y, width: part.width, height: part.height };
   }
 

@@ -11,9 +11,10 @@ int applied = 0;
 
 } // namespace
 
-extern "C" EMSCRIPTEN_KEEPALIVE void kelmo_canvas_multiple(int multiple)
+extern "C" EMSCRIPTEN_KEEPALIVE int kelmo_canvas_multiple(int multiple)
 {
     asked = multiple < 1 ? 1 : multiple > PageCanvas_MaxMultiple ? PageCanvas_MaxMultiple : multiple;
+    return asked;
 }
 
 void PageCanvas_Start(SDL_Window* window, SDL_Renderer* renderer)

@@ -11,9 +11,9 @@
 #include <SDL.h>
 
 // The multiple the page asks for (Module._kelmo_canvas_multiple(m), fit.js): taken at the
-// program's next frame, since a new backing store starts out blank. Kept within 1 and
-// PageCanvas_MaxMultiple.
-extern "C" void kelmo_canvas_multiple(int multiple);
+// program's next frame, since a new backing store starts out blank. Returns the multiple the
+// backing store takes: the one asked for, kept within 1 and PageCanvas_MaxMultiple.
+extern "C" int kelmo_canvas_multiple(int multiple);
 
 // The largest backing store: six times the picture (3840 x 2880) stays within what browsers
 // give a canvas and a WebGL drawing buffer; beyond it the browser scales up smoothly.
