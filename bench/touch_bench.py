@@ -39,12 +39,14 @@ window.kelmoLatency = { calls: 0, changes: [], presses: [] };
   var WELL_X = %d, WELL_Y = %d, COLUMNS = %d, ROWS = %d, CELL = %d;
   // The falling block's leftmost column (from 0): the leftmost bright cell middle in the
   // four rows from the topmost one that has any (the block falls above the landed ones),
-  // row 0 (under NEXT) left out; -1 for none.
+  // row 0 (under NEXT) left out; -1 for none. The canvas holds the picture at a whole
+  // multiple (platform/web/fit.js).
   function leftmost() {
-    var width = COLUMNS * CELL;
-    var img = ctx.getImageData(WELL_X, WELL_Y, width, ROWS * CELL).data;
+    var k = canvas.width / Module._kelmo_picture_width();
+    var width = COLUMNS * CELL * k;
+    var img = ctx.getImageData(WELL_X * k, WELL_Y * k, width, ROWS * CELL * k).data;
     function bright(c, r) {
-      var i = ((CELL * r + CELL / 2) * width + CELL * c + CELL / 2) * 4;
+      var i = (((CELL * r + CELL / 2) * k) * width + (CELL * c + CELL / 2) * k) * 4;
       return img[i] + img[i + 1] + img[i + 2] > 240;
     }
     for (var top = 1; top < ROWS; ++top) {
@@ -136,7 +138,7 @@ def cpu_run(url, renderer, is_game, seconds):
             phone.down(0, 'canvas')  # the bare page runs on a touch as the game does
             phone.up(0)
         time.sleep(3)
-        canvas, _ = phone.rect('canvas')
+        canvas, _ = phone.rect('view')
         cpu0, (f0, t0) = web_bench.browser_cpu(driver), driver.execute_script(
             'return [Module._kelmo_frames(), performance.now()]')
         time.sleep(seconds)

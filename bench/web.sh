@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Chromium's CPU while Kelmo plays in it, with WebGL and with SDL's software renderer, side
 # by side with a bare SDL2 page over the same libraries that draws 60 tiles a frame
-# (bench/web_bare.cpp). Also the frames a second each page ran. Then the phone page
+# (bench/web_bare.cpp), both filling a 1366 x 657 viewport (a laptop's browser window: the
+# picture at 1.3x, drawn at 2x and brought down by the browser; VIEWPORT says another). Also
+# the frames a second each page ran. Then the phone page
 # (bench/touch_bench.py): touch against key latency in frames, and the CPU in the phone
 # layout beside the bare page in the same layout. A benchmark: it prints figures and never
 # fails on them.
 #
-#   bench/web.sh [BUILD_DIR [SECONDS [ROUNDS]]]     (build-web, 15 s, 2 rounds; tools/web/build.sh
-#                                                    builds both pages)
+#   bench/web.sh [BUILD_DIR [SECONDS [ROUNDS [VIEWPORT]]]]   (build-web, 15 s, 2 rounds, 1366x657;
+#                                                            tools/web/build.sh builds both pages)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -15,6 +17,7 @@ repo=$(cd "$here/.." && pwd)
 build=${1:-$repo/build-web}
 seconds=${2:-15}
 rounds=${3:-2}
+viewport=${4:-1366x657}
 [[ -f $build/site/kelmo.wasm && -f $build/bench/kelmo_web_bare.wasm ]] ||
     { echo "web-bench: error: no web build in $build: run tools/web/build.sh first" >&2; exit 1; }
 
@@ -28,7 +31,8 @@ py=/usr/bin/python3
 
 web_layout "$build" "$build/bench-layout.json"
 web_serve "$build" "$build/bench-server.log" site/index.html
-"$py" "$here/web_bench.py" "http://127.0.0.1:$port/site/" "http://127.0.0.1:$port/bench/" "$seconds" "$rounds"
+"$py" "$here/web_bench.py" "http://127.0.0.1:$port/site/" "http://127.0.0.1:$port/bench/" "$seconds" "$rounds" \
+    "$viewport"
 echo
 "$py" "$here/touch_bench.py" "$build/bench-layout.json" "http://127.0.0.1:$port/site/" "http://127.0.0.1:$port/bench/" \
     "$seconds" "$rounds"

@@ -1,10 +1,12 @@
 // A bare SDL2 page: each browser frame it takes the events, clears, copies 60 tiles of
 // tetblock.bmp from one texture and presents. Built with the web build over the same
 // libraries as the game, it is the floor that bench/web.sh measures the game's CPU
-// in Chromium against. The page picks the renderer, as the game's does.
+// in Chromium against. The page picks the renderer and the canvas's backing store, as the
+// game's does.
 #include "platform/kit.h"
 // The page sizes its canvas from the game's picture size, here as for the game.
 #include "platform/web/page_size.h"
+#include "platform/web/page_canvas.h"
 
 #include <SDL.h>
 
@@ -20,6 +22,7 @@ EM_JS(int, WantsSoftwareRenderer, (), {
 namespace {
 
 constexpr int Tiles = 60;
+SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* tiles = nullptr;
 unsigned frames = 0;
@@ -29,6 +32,7 @@ void Frame()
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
     }
+    PageCanvas_Follow(window, renderer);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     for (int i = 0; i < Tiles; ++i) {
@@ -56,7 +60,7 @@ int main(int, char*[])
         std::fprintf(stderr, "bare: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, Kit_PictureWidth, Kit_PictureHeight, 0);
+    window = SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, Kit_PictureWidth, Kit_PictureHeight, 0);
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (renderer == nullptr) {
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -66,6 +70,7 @@ int main(int, char*[])
         std::fprintf(stderr, "bare: %s\n", SDL_GetError());
         return 1;
     }
+    PageCanvas_Start(window, renderer);
     tiles = SDL_CreateTextureFromSurface(renderer, strip);
     SDL_FreeSurface(strip);
     emscripten_set_main_loop(Frame, 0, 0);

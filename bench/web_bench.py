@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """Chromium's CPU while the game plays, side by side with a bare SDL2 page.
 
-    web_bench.py GAME_URL BARE_URL [SECONDS] [ROUNDS]
+    web_bench.py GAME_URL BARE_URL [SECONDS] [ROUNDS] [VIEWPORT]
 
-Each run starts a fresh headless Chromium, loads the page (the game is started with Z and
-left to play), waits 3 s, then counts the CPU time of every Chromium process over SECONDS
+Each run starts a fresh headless Chromium with a VIEWPORT (default 1366x657, a laptop's
+browser window, where the page fills its room at 1.3x from a 2x backing store), loads the
+page (the game is started with Z and left to play), waits 3 s, then counts the CPU time of every Chromium process over SECONDS
 (default 15) of wall clock, and the frames the page's own counter ran. Runs are interleaved:
 game and bare page, with WebGL (SwiftShader) and with SDL's software renderer, ROUNDS times.
 A figure, never a pass or fail: the machine is shared, so compare the game with the bare page
@@ -22,6 +23,10 @@ from selenium.webdriver.common.action_chains import ActionChains
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), 'tests', 'web'))
 import web_test  # noqa: E402
 
+# The picture's size on the page (CSS px) and the multiple of its backing store.
+SHOWN = '''
+    var b = document.getElementById('view').getBoundingClientRect();
+    return [b.width, b.height, document.getElementById('canvas').width / Module._kelmo_picture_width()]'''
 WEBGL_FLAGS = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--enable-webgl']
 
 
@@ -37,10 +42,12 @@ def browser_cpu(driver):
     return total
 
 
-def one_run(url, renderer, is_game, seconds):
+def one_run(url, renderer, is_game, seconds, viewport):
     flags = list(WEBGL_FLAGS) if renderer == 'webgl' else []
     driver, profile = web_test.start_browser(flags, without=['--disable-gpu'] if renderer == 'webgl' else [])
     try:
+        driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+            'width': viewport[0], 'height': viewport[1], 'deviceScaleFactor': 1, 'mobile': False})
         page = web_test.Page(driver, url + ('?renderer=software' if renderer == 'software' else ''), '/tmp')
         webgl = driver.execute_script('return document.getElementById("canvas").getContext("2d") === null')
         if webgl != (renderer == 'webgl'):
@@ -52,7 +59,8 @@ def one_run(url, renderer, is_game, seconds):
         time.sleep(seconds)
         cpu1, (f1, t1) = browser_cpu(driver), driver.execute_script('return [Module._kelmo_frames(), performance.now()]')
         wall = (t1 - t0) / 1000
-        return 100 * (cpu1 - cpu0) / wall, (f1 - f0) / wall
+        shown = driver.execute_script(SHOWN)
+        return 100 * (cpu1 - cpu0) / wall, (f1 - f0) / wall, shown
     finally:
         web_test.stop_browser(driver, profile)
 
@@ -61,14 +69,16 @@ def main():
     game_url, bare_url = sys.argv[1], sys.argv[2]
     seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 15
     rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 2
+    viewport = tuple(int(v) for v in (sys.argv[5] if len(sys.argv) > 5 else '1366x657').split('x'))
     results = {}
     for round_ in range(rounds):
         for renderer in ('webgl', 'software'):
             for name, url in (('game', game_url), ('bare', bare_url)):
-                cpu, fps = one_run(url, renderer, name == 'game', seconds)
+                cpu, fps, shown = one_run(url, renderer, name == 'game', seconds, viewport)
                 results.setdefault((renderer, name), []).append((cpu, fps))
-                print('round %d %-8s %-4s: Chromium CPU %5.1f %% of a core, %5.2f frames a second'
-                      % (round_ + 1, renderer, name, cpu, fps), flush=True)
+                print('round %d %-8s %-4s: Chromium CPU %5.1f %% of a core, %5.2f frames a second; %d x %d viewport, '
+                      'picture %.0f x %.0f CSS px from a %dx backing store'
+                      % ((round_ + 1, renderer, name, cpu, fps) + viewport + tuple(shown)), flush=True)
     print()
     for renderer in ('webgl', 'software'):
         game = statistics.median(c for c, _ in results[(renderer, 'game')])

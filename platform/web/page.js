@@ -1,11 +1,10 @@
-// The page around the game: the canvas's size, whether the player is here, fullscreen, the
-// messages when the game ends or fails, and the game's start (Module, then kelmo.js).
-// index.html loads it after touch.js; the page carries no script of its own, so its
-// Content-Security-Policy can refuse inline scripts.
+// The page around the game: whether the player is here, fullscreen, the messages when the
+// game ends or fails, and the game's start (Module, then kelmo.js). How the picture is
+// shown is fit.js's. index.html loads it after touch.js and fit.js; the page carries no
+// script of its own, so its Content-Security-Policy can refuse inline scripts.
 (function () {
   'use strict';
   var game = document.getElementById('game');
-  var stage = document.getElementById('stage');
   var canvas = document.getElementById('canvas');
   var message = document.getElementById('message');
   var status = document.getElementById('status');
@@ -14,6 +13,7 @@
   var lastError = '';
   var build = document.querySelector('meta[name="kelmo-build"]').content;
   var touch = window.KelmoTouch;
+  var fit = window.KelmoFit.fit;
   var Module;
 
   function say(html) {
@@ -21,33 +21,7 @@
     message.hidden = false;
   }
 
-  // The largest whole multiple of the picture in device pixels that fits, never below 1x.
-  // The picture's size comes from the game (Kit_PictureWidth x Kit_PictureHeight): the
-  // canvas takes it as soon as the game's runtime is there, before the game starts.
-  // With the touch controls, all the room they leave, at any scale: phone pixels are too
-  // small for uneven pixel widths to show, and a whole multiple would leave half the
-  // screen empty. In portrait the picture spans the width and the controls go below.
-  function fit() {
-    var ratio = window.devicePixelRatio || 1;
-    var touching = touch && touch.shown();
-    stage.style.aspectRatio = touching && matchMedia('(orientation: portrait)').matches
-      ? canvas.width + ' / ' + canvas.height : '';
-    var box = stage.getBoundingClientRect();
-    if (touching) {
-      var s = Math.min(box.width / canvas.width, box.height / canvas.height);
-      canvas.style.width = (canvas.width * s) + 'px';
-      canvas.style.height = (canvas.height * s) + 'px';
-      return;
-    }
-    var k = Math.max(1, Math.floor(Math.min(box.width * ratio / canvas.width, box.height * ratio / canvas.height)));
-    canvas.style.width = (canvas.width * k / ratio) + 'px';
-    canvas.style.height = (canvas.height * k / ratio) + 'px';
-  }
-  window.addEventListener('resize', fit);
-  // The room can change without the window changing (controls shown, safe areas).
-  if (window.ResizeObserver) new ResizeObserver(function () { fit(); }).observe(stage);
   document.addEventListener('fullscreenchange', function () { fit(); canvas.focus(); });
-  fit();
 
   // The whole game area in fullscreen, picture and controls, or back. With landscape, the
   // touch controls' button also turns a phone sideways where the browser lets a page lock
@@ -111,9 +85,7 @@
     print: function (text) { console.log(text); },
     printErr: function (text) { console.error(text); lastError = text; },
     onRuntimeInitialized: function () {
-      canvas.width = Module._kelmo_picture_width();
-      canvas.height = Module._kelmo_picture_height();
-      fit();
+      window.KelmoFit.start(Module);
       message.hidden = true;
       canvas.focus();
       showPause();

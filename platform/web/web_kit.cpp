@@ -11,7 +11,10 @@
 #include "platform/web/web_kit.h"
 
 #include "platform/kit.h"
+#include "platform/kit_game.h"
+#include "platform/web/page_canvas.h"
 #include "platform/web/page_size.h"
+#include "platform/web/page_view.h"
 #include "platform/web/pass_clock.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input.h"
@@ -92,7 +95,11 @@ bool StartCanvas()
     // before the main loop exists. WebGL when the browser has it, else SDL's software
     // renderer (which the page can also ask for).
     bool vsync = false;
-    return SdlKit_StartRenderer(false, &vsync);
+    if (!SdlKit_StartRenderer(false, &vsync)) {
+        return false;
+    }
+    PageCanvas_Start(SdlKit_Window, SdlKit_Renderer);
+    return true;
 }
 
 void Present()
@@ -130,6 +137,11 @@ void Frame()
         SdlAudio_SetStill(false);
     }
     const int due = PassClock_Due(passClock, emscripten_get_now());
+    // The backing store the page asks for, just before it is drawn in whole: a paused
+    // game keeps its last picture, scaled by the browser, until it runs again.
+    if (due > 0) {
+        PageCanvas_Follow(SdlKit_Window, SdlKit_Renderer);
+    }
     for (int i = 0; i < due; ++i) {
         if (!runPass()) {
             EndGame();
@@ -141,6 +153,7 @@ void Frame()
     // callback returns.
     if (due > 0) {
         Present();
+        PageView_Tell(Kelmo_View());
     }
 }
 

@@ -10,6 +10,11 @@ in RESULTS_DIR/serve by a server this script starts and stops itself (on a free 
 127.0.0.1), so that it can take the network away and deploy another build. Page
 screenshots are kept in RESULTS_DIR. LAYOUT holds the line of kelmo-replay --layout (see
 web_test.py). Ends with a line 'N passed, N failed'.
+
+While a block falls, the page shows only the play area, as large as the room allows: in
+portrait the well's frame, measured on a screenshot, spans half the screen's width or
+more; in landscape the play area fills the height; at game over the label, the banner and
+the prompt are in view (fill_test.py's checks, here with real touches on a 3x phone).
 """
 import base64
 import functools
@@ -26,6 +31,7 @@ from PIL import Image
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
+import fill_test
 import web_test
 from layout import LAYOUT
 from web_test import FRAME, RESULT, TITLE_COLOUR, WHITE, Results, count_colour, title_box, wait_for
@@ -136,10 +142,10 @@ class Phone:
         wait_for('%d game frames' % count, lambda: self.frames() >= start + count, 30, 0.01)
 
     def rect(self, label):
-        """A control (by its accessible name) or the canvas ('canvas'), in CSS px of the
-        top page."""
+        """A control (by its accessible name), the canvas ('canvas') or the part of the
+        picture shown ('view'), in CSS px of the top page."""
         r = self.driver.execute_script('''
-            var e = arguments[0] === 'canvas' ? document.getElementById('canvas')
+            var e = arguments[0] === 'canvas' || arguments[0] === 'view' ? document.getElementById(arguments[0])
                                               : document.querySelector('[aria-label="' + arguments[0] + '"]');
             var b = e.getBoundingClientRect(), s = getComputedStyle(e);
             return [b.left, b.top, b.right, b.bottom, s.display !== 'none' && s.visibility !== 'hidden' && b.width > 0];''',
@@ -180,22 +186,32 @@ class Phone:
         return Image.open(io.BytesIO(base64.b64decode(self.cdp('Page.captureScreenshot', args)['data']))).convert('RGB')
 
     def picture(self, name=None):
-        """The game's picture at its own size, read back from a screenshot at whatever scale."""
-        box, _ = self.rect('canvas')
-        picture = self.screenshot(box).resize(LAYOUT.picture, Image.NEAREST)
+        """The game's picture at its own size, as the game drew it (the canvas's backing
+        store), whatever part of it the page shows at whatever scale."""
+        data = self.driver.execute_script(web_test.PICTURE)
+        picture = Image.open(io.BytesIO(base64.b64decode(data.split(',', 1)[1]))).convert('RGB')
         if name:
             picture.save(os.path.join(self.shots, name + '.png'))
         return picture
 
     def save_page(self, name):
-        self.screenshot().save(os.path.join(self.shots, name + '.png'))
+        shot = self.screenshot()
+        shot.save(os.path.join(self.shots, name + '.png'))
+        return shot
+
+    def rects(self):
+        """What the page shows (fill_test.RECTS): the stage, the view, the fit, the controls."""
+        return self.driver.execute_script(fill_test.RECTS, CONTROLS)
+
+    def ratio(self):
+        return self.driver.execute_script('return devicePixelRatio')
 
 
 def check_layout(phone, name, share):
     """The controls inside the viewport, off the picture, 48 x 48 CSS px or more; the
     picture takes share of the width (portrait) or of the height (landscape)."""
     width, height = phone.size
-    picture, _ = phone.rect('canvas')
+    picture, _ = phone.rect('view')
     for label in CONTROLS:
         box, shown = phone.rect(label)
         if not shown:
@@ -215,6 +231,46 @@ def check_layout(phone, name, share):
     if got < need:
         raise AssertionError('the picture takes %.0f %%, not %.0f %%' % (100 * got, 100 * need))
     phone.save_page(name)
+
+
+def shown(phone, what, test):
+    """The page's rectangles (Phone.rects) once the part shown passes test and the backing
+    store is the multiple the page asked for."""
+    def ready():
+        r = phone.rects()
+        return r if r['fit'] and test(r['fit']) and r['backing'] == r['fit']['multiple'] * LAYOUT.picture[0] else None
+    wait_for(what, ready, 5)
+    phone.wait_frames(2)
+    return ready()
+
+
+def play_view(phone, name):
+    """While a block falls: the play area alone, as large as the room allows. Returns the
+    page's rectangles and the well's frame on a screenshot (screen pixels), after checking
+    that the screenshot shows the frame and the score where the page puts them."""
+    r = shown(phone, 'the play area in view', lambda fit: fit['width'] < LAYOUT.picture[0])
+    fit = r['fit']
+    if (fit['x'], fit['y'], fit['width'], fit['height']) != LAYOUT.play_area:
+        raise AssertionError('while a block falls the page shows %r, not the play area %r' % (fit, LAYOUT.play_area))
+    ratio = phone.ratio()
+    shot = phone.save_page(name)
+    fill_test.boxes_in_view(r, shot, phone.picture(), [('the well\'s frame', fill_test.box_of(LAYOUT.field_frame)),
+                                                       ('the score', LAYOUT.text_box(LAYOUT.score, 12))], ratio)
+    frame = fill_test.frame_on_screen(shot, r, ratio)
+    view, stage = r['view'], r['stage']
+    print('figure: %s: the play area %.0f x %.0f CSS px (%.0f %% of the room\'s height, %.2f screen px a game pixel, '
+          'backing store %dx); the well\'s frame %d x %d screen px on the screenshot, %.0f %% of the screen\'s width'
+          % (name, view[2] - view[0], view[3] - view[1], 100 * (view[3] - view[1]) / (stage[3] - stage[1]), fit['scale'],
+             fit['multiple'], frame[2] - frame[0], frame[3] - frame[1], 100 * (frame[2] - frame[0]) / (phone.size[0] * ratio)))
+    return r, frame
+
+
+def game_over_view(phone, name):
+    """Once the game is over, the view widens: the label at the left edge, the banner and the
+    prompt in view, on a screenshot."""
+    r = shown(phone, 'the view widened', lambda fit: fit['width'] > LAYOUT.play_area[2])
+    shot = phone.save_page(name)
+    fill_test.boxes_in_view(r, shot, phone.picture(), fill_test.game_over_boxes(), phone.ratio())
 
 
 def falling_block(phone):
@@ -244,6 +300,16 @@ def landscape(driver, url, server, serve, shots, results):
         wait_for('the field frame', lambda: frame_shown(phone.picture()), 5)
         phone.save_page('landscape-game')
 
+    def play_area_fills_height():
+        r, frame = play_view(phone, 'landscape-play')
+        view, stage = r['view'], r['stage']
+        if view[3] - view[1] < fill_test.FILL * (stage[3] - stage[1]):
+            raise AssertionError('the play area takes %.0f of %.0f px of height' % (view[3] - view[1], stage[3] - stage[1]))
+        # The frame's floor on the screenshot is where the play area's bottom puts it.
+        want = fill_test.to_screen(r, fill_test.box_of(LAYOUT.field_frame))[3] * phone.ratio()
+        if abs(frame[3] - want) > 2 * phone.ratio():
+            raise AssertionError('the frame ends %d screen px down, not %.0f' % (frame[3], want))
+
     def hold_and_tap():
         falling_block(phone)
         # Room on both sides, so the wall stops neither the move nor the turn.
@@ -267,7 +333,7 @@ def landscape(driver, url, server, serve, shots, results):
     def no_page_movement():
         view = 'return [scrollX, scrollY, visualViewport.scale, visualViewport.offsetLeft, visualViewport.offsetTop]'
         before = driver.execute_script(view)
-        picture, _ = phone.rect('canvas')
+        picture, _ = phone.rect('view')
         mid = ((picture[0] + picture[2]) / 2, (picture[1] + picture[3]) / 2)
         # A swipe from the d-pad across the picture, a pinch on the picture, a double tap.
         start = phone.centre('Left')
@@ -299,6 +365,7 @@ def landscape(driver, url, server, serve, shots, results):
             phone.up(0)
         phone.wait_frames(3)
         phone.picture('phone-game-over')
+        game_over_view(phone, 'landscape-game-over')
         phone.tap('Turn')
         result = wait_for('the result screen',
                           lambda: (lambda p: p if like(p, RESULT, (0, 0, LAYOUT.picture[0], LAYOUT.picture[1] // 2), 4) > 0.8
@@ -306,6 +373,7 @@ def landscape(driver, url, server, serve, shots, results):
         result.save(os.path.join(shots, 'phone-result.png'))
         if count_colour(result, LAYOUT.text_box(LAYOUT.result_score, 8), WHITE) < 10:
             raise AssertionError('the result screen shows no score')
+        shown(phone, 'the whole picture', lambda fit: (fit['width'], fit['height']) == LAYOUT.picture)
 
     def installable():
         errors = phone.cdp('Page.getInstallabilityErrors', {})['installabilityErrors']
@@ -348,9 +416,11 @@ def landscape(driver, url, server, serve, shots, results):
 
     results.run('landscape: the controls show, inside the viewport and off the picture; 85 % of the height', layout)
     results.run('landscape: a tap on Turn starts the game', turn_starts)
+    results.run('landscape: while a block falls, only the play area, filling the height', play_area_fills_height)
     results.run('landscape: one finger holds Left, a second taps Turn: the block moves and turns', hold_and_tap)
     results.run('landscape: a swipe, a pinch and a double tap leave the page where it is', no_page_movement)
-    results.run('landscape: Down held tops out; then Turn shows the result with its score', top_out_and_result)
+    results.run('landscape: Down held tops out, the view widens to the label, the banner and the prompt; then Turn '
+                'shows the result, whole, with its score', top_out_and_result)
     results.run('the page is installable (no installability errors)', installable)
     results.run('with the server gone, a reload starts the game from the service worker', offline)
     results.run('a new build is taken whole after one reload', new_build)
@@ -372,7 +442,7 @@ def portrait(driver, url, shots, results):
             return
         try:
             time.sleep(0.3)
-            for label in CONTROLS + ['canvas']:
+            for label in CONTROLS + ['view']:
                 box, _ = phone.rect(label)
                 if (box[0] < insets['left'] or box[1] < insets['top'] or box[2] > PORTRAIT[0] - insets['right']
                         or box[3] > PORTRAIT[1] - insets['bottom']):
@@ -412,6 +482,11 @@ def portrait(driver, url, shots, results):
         phone.up(0)
         wait_for('the controls after a touch', lambda: phone.rect('Left')[1], 5)
 
+    def play_area_half_the_width():
+        r, frame = play_view(phone, 'portrait-play')
+        if frame[2] - frame[0] < 0.5 * PORTRAIT[0] * phone.ratio():
+            raise AssertionError('the well\'s frame spans %d of %d screen px' % (frame[2] - frame[0], PORTRAIT[0] * phone.ratio()))
+
     def cancel_releases():
         phone.wait_frames(5)
         phone.down(0, 'Left')
@@ -426,6 +501,19 @@ def portrait(driver, url, shots, results):
         if held or min(c for c, _ in after) != min(c for c, _ in before):
             raise AssertionError('Left still held after touchcancel: %d pressed, %s -> %s'
                                  % (held, sorted(before), sorted(after)))
+
+    def top_out():
+        phone.down(0, 'Down')
+        try:
+            wait_for('game over', lambda: count_colour(phone.picture(), web_test.game_over_label_box(), WHITE) > 50,
+                     web_test.GAME_OVER_TIMEOUT, 0.5)
+        finally:
+            phone.up(0)
+        phone.wait_frames(3)
+        game_over_view(phone, 'portrait-game-over')
+        phone.tap('Turn')
+        shown(phone, 'the whole picture on the result', lambda fit: (fit['width'], fit['height']) == LAYOUT.picture)
+        phone.save_page('portrait-result')
 
     def quit_held():
         phone.tap('Quit')
@@ -446,7 +534,11 @@ def portrait(driver, url, shots, results):
     results.run('portrait: the controls and the picture stay inside the safe-area insets', safe_areas)
     results.run('portrait: a tap on the picture is no mouse click and no key', picture_tap)
     results.run('portrait: a key press hides the controls and reaches the game; a touch shows them', key_hides_controls)
+    results.run('portrait: while a block falls, only the play area; the well\'s frame half the screen\'s width or more',
+                play_area_half_the_width)
     results.run('portrait: touchcancel releases a held control', cancel_releases)
+    results.run('portrait: Down held tops out, the view widens to the label, the banner and the prompt; the result '
+                'shows the whole picture', top_out)
     results.run('portrait: Quit, held (a short touch does not), ends the game', quit_held)
 
 

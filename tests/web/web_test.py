@@ -4,14 +4,17 @@
     web_test.py URL RESULTS_DIR LAYOUT
 
 URL is the served site folder (http://127.0.0.1:PORT/), with the test pages beside it
-(tools/web/test.sh makes them). The page runs SDL's software renderer (?renderer=software).
-LAYOUT holds the line of kelmo-replay --layout: where the well and the texts lie. Screenshots
-of the canvas are kept in RESULTS_DIR. Ends with a line 'N passed, N failed'. Figures
-(frames a second, start-up time) are printed, never asserted.
+(tools/web/test.sh makes them). The page runs SDL's software renderer (?renderer=software),
+so the test reads the game's picture from the canvas's backing store, whatever the scale the
+page shows it at (fill_test.py checks what the screen shows). LAYOUT holds the line of
+kelmo-replay --layout: where the well and the texts lie. The pictures read are kept in
+RESULTS_DIR. Ends with a line 'N passed, N failed'. Figures (frames a second, start-up
+time) are printed, never asserted.
 
 The helpers here (the browser, the page, the screen's cells) serve touch_test.py and the
 page's benchmarks in bench/ too.
 """
+import base64
 import io
 import os
 import shutil
@@ -78,6 +81,14 @@ def wait_for(what, check, timeout, step=0.05):
     raise AssertionError('timed out waiting for ' + what)
 
 
+# The canvas's backing store at the picture's own size (the software renderer's 2D canvas).
+PICTURE = '''
+    var c = document.getElementById('canvas'), o = document.createElement('canvas');
+    o.width = Module._kelmo_picture_width(); o.height = Module._kelmo_picture_height();
+    var x = o.getContext('2d'); x.imageSmoothingEnabled = false; x.drawImage(c, 0, 0, o.width, o.height);
+    return o.toDataURL('image/png');'''
+
+
 class Page:
     def __init__(self, driver, url, shots):
         self.driver = driver
@@ -95,11 +106,13 @@ class Page:
         start = self.frames()
         wait_for('%d game frames' % count, lambda: self.frames() >= start + count, 30, 0.01)
 
-    def shot(self, name=None, scale=1):
-        picture = Image.open(io.BytesIO(self.canvas.screenshot_as_png)).convert('RGB')
-        want = (LAYOUT.picture[0] * scale, LAYOUT.picture[1] * scale)
-        if picture.size != want:
-            raise AssertionError('canvas screenshot is %dx%d, not %dx%d' % (picture.size + want))
+    def shot(self, name=None):
+        """The game's picture as it drew it: the canvas's backing store, one pixel of each
+        whole-multiple block."""
+        data = self.driver.execute_script(PICTURE)
+        picture = Image.open(io.BytesIO(base64.b64decode(data.split(',', 1)[1]))).convert('RGB')
+        if picture.size != LAYOUT.picture:
+            raise AssertionError('the picture is %dx%d, not %dx%d' % (picture.size + LAYOUT.picture))
         if name:
             picture.save(os.path.join(self.shots, name + '.png'))
         return picture
@@ -254,15 +267,26 @@ def play(driver, url, shots, results):
     def sharp_double_size():
         p = page['p']
         one = p.shot()
-        driver.set_window_size(1400, 1250)  # the viewport is some 140 px shorter
+        # A room (what the line under the picture leaves, at the width it wraps at) of exactly
+        # twice the picture's height, and wider.
+        def viewport(height):
+            driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+                'width': 1400, 'height': height, 'deviceScaleFactor': 1, 'mobile': False})
         try:
-            wait_for('the canvas at 2x', lambda: p.canvas.size['width'] == 2 * LAYOUT.picture[0], 5)
-            two = p.shot('title-2x', scale=2)
+            viewport(1200)
+            line = driver.execute_script('return innerHeight - document.getElementById("stage").getBoundingClientRect().height')
+            viewport(2 * LAYOUT.picture[1] + int(round(line)))
+            wait_for('the canvas at 2x', lambda: p.canvas.size['width'] == 2 * LAYOUT.picture[0] and driver.execute_script(
+                'return document.getElementById("canvas").width') == 2 * LAYOUT.picture[0], 5)
+            p.wait_frames(2)
+            two = Image.open(io.BytesIO(p.canvas.screenshot_as_png)).convert('RGB')
+            two.save(os.path.join(shots, 'title-2x.png'))
             box = p.canvas.rect
             view = driver.execute_script('return [innerWidth, innerHeight]')
         finally:
-            driver.set_window_size(1024, 768)
-            wait_for('the canvas at 1x', lambda: p.canvas.size['width'] == LAYOUT.picture[0], 5)
+            driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+        if two.size != (2 * LAYOUT.picture[0], 2 * LAYOUT.picture[1]):
+            raise AssertionError('the 2x picture shows at %r' % (two.size,))
         if list(two.resize(LAYOUT.picture, Image.NEAREST).getdata()) != list(one.getdata()):
             raise AssertionError('the 2x picture is not the 1x picture in sharp 2x2 blocks')
         for y in range(0, two.size[1], 2):
@@ -384,7 +408,7 @@ def play(driver, url, shots, results):
     results.run('title screen', title)
     if 'p' not in page:
         return
-    results.run('a bigger window: centred, sharp 2x picture', sharp_double_size)
+    results.run('a room of exactly 2x: centred, sharp 2x picture', sharp_double_size)
     results.run('arrows and Space do not reach the page', keys_stay_on_the_page)
     results.run('F11 and Alt+Enter toggle fullscreen', fullscreen)
     results.run('Z starts the game: the field frame is drawn', z_starts)

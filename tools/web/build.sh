@@ -9,6 +9,7 @@
 #   index.html                  the page (platform/web/): the canvas, the controls line
 #   page.js, page.css           the page's script and styles (none are inline)
 #   touch.js, touch.css         the touch controls and the phone layouts
+#   fit.js                      how the picture fills the page, and the phone's view
 #   sw.js, manifest.webmanifest the service worker (offline play) and the app manifest
 #   kelmo-*.png                 the manifest's icons, drawn by tools/make_assets.py
 #   kelmo.js, kelmo.wasm        the game
@@ -56,7 +57,7 @@ site="$build/site"
 rm -rf "$site"
 mkdir -p "$site/licenses"
 page="$repo/platform/web"
-page_files=(index.html page.js page.css touch.js touch.css)
+page_files=(index.html page.js page.css touch.js touch.css fit.js)
 for f in "${page_files[@]}" sw.js manifest.webmanifest; do
     cp "$page/$f" "$site/"
 done

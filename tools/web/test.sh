@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Tests the web build in headless Chromium, as a player would.
+# Tests the web build in headless Chromium, as a player would, then in Firefox ESR and
+# WebKitGTK as well.
 #
 #   tools/web/test.sh [BUILD_DIR]        (default: build-web; build it with tools/web/build.sh)
+#   KELMO_WEB_ENGINES="chromium firefox webkit"   the engines tests/web/fill_test.py runs in
 #
 # First the golden traces: the web build of kelmo-replay runs them under node (ctest in
 # BUILD_DIR/kelmo) and must give the same bytes. Then it installs what is missing (Chromium,
@@ -14,9 +16,15 @@
 # plays the page on an emulated landscape and portrait phone with fingers only: the layouts,
 # the touch controls, the service worker offline and across a new build, installability,
 # a cross-origin frame. Both check that the browser reported nothing against the page's
-# Content-Security-Policy. The tests find the well and the texts where the build's
-# kelmo-replay --layout says they are. Screenshots go to BUILD_DIR/web-test/ and
-# BUILD_DIR/touch-test/.
+# Content-Security-Policy. Then tests/web/fill_test.py, in each engine a player uses (Chromium,
+# Debian's firefox-esr through WebDriver BiDi with puppeteer-core from the npm registry,
+# cached in ~/.cache/kelmo/npm-*, and WebKitGTK's MiniBrowser through WebKitWebDriver under a
+# private Xvfb), all on the one build: the picture filling its room, crisp, at desktop
+# viewports; a game by keys to its result; the touch layout and the phone's view of the play
+# area, with touches the page's script makes (only Chromium emulates touch). It prints what
+# each engine's run took. The tests find the well and the texts where the build's
+# kelmo-replay --layout says they are. Screenshots go to BUILD_DIR/web-test/,
+# BUILD_DIR/touch-test/ and BUILD_DIR/fill-test/.
 set -euo pipefail
 
 say() { echo "web-test: $*" >&2; }
@@ -38,6 +46,8 @@ pkg_install chromium chromium-driver python3 python3-selenium python3-pil
 py=/usr/bin/python3
 # shellcheck source=env.sh
 . "$here/env.sh"
+# shellcheck source=engines.sh
+. "$here/engines.sh"
 
 # The golden traces: the web build of kelmo-replay under node gives the same bytes.
 say "golden traces through the web build of kelmo-replay under node"
@@ -52,11 +62,16 @@ cp -r "$site/." "$out/serve/"
 # (the page's policy runs no inline script):
 #   missing-frame.html  FieldFrame.png taken out of the game's files
 #   gamepad.html        a standard gamepad, driven by the test through window.kelmoPad
+#   engines.html        what the browser reports against the page's policy, kept for the test
+# and frame-host.html, a frame for viewports narrower than a browser's window allows.
 page_script='<script src="page.js?b='
 grep -q "^$page_script" "$site/index.html" || die "index.html changed: no page.js script line to put the test hooks before"
-for hook in missing-frame gamepad; do
+cp "$repo/tests/web/hooks/frame-host.html" "$out/serve/"
+for hook in missing-frame gamepad csp; do
     cp "$repo/tests/web/hooks/$hook.js" "$out/serve/test-$hook.js"
-    sed "s|^$page_script|<script src=\"test-$hook.js\"></script>\n&|" "$site/index.html" >"$out/serve/$hook.html"
+    page=$hook.html
+    [[ $hook == csp ]] && page=engines.html
+    sed "s|^$page_script|<script src=\"test-$hook.js\"></script>\n&|" "$site/index.html" >"$out/serve/$page"
 done
 
 # Where the well and the texts lie, from the build's kelmo-replay.
@@ -70,4 +85,33 @@ timeout 600 "$py" "$tests/web_test.py" "http://127.0.0.1:$port/" "$out" "$out/la
 # The phone tests serve their own copy of the site: they stop the server and deploy a new build.
 say "the page on phones, by touch"
 timeout 900 "$py" "$tests/touch_test.py" "$site" "$build/touch-test" "$out/layout.json" || rc=1
+
+# The picture's fill, a game and the phone's view in each engine, on the same build and server.
+engines=${KELMO_WEB_ENGINES:-chromium firefox webkit}
+for engine in $engines; do
+    started=$SECONDS
+    case $engine in
+    chromium) env=() ;;
+    firefox)
+        pkg_install firefox-esr
+        web_puppeteer "$repo"
+        say "puppeteer-core ready in $web_puppeteer ($((SECONDS - started)) s)"
+        env=(-u DISPLAY "KELMO_PUPPETEER=$web_puppeteer")
+        ;;
+    webkit)
+        pkg_install webkit2gtk-driver xvfb
+        if [[ -z ${web_display:-} ]]; then
+            web_xvfb "$out/xvfb.log"
+            # The server web_serve started, and the Xvfb, end with the script.
+            trap 'kill "$web_server" "$web_xvfb" 2>/dev/null || true; wait 2>/dev/null || true' EXIT
+        fi
+        env=("DISPLAY=$web_display")
+        ;;
+    *) die "no such engine: $engine (KELMO_WEB_ENGINES: chromium, firefox, webkit)" ;;
+    esac
+    say "$engine: the picture's fill, a game to its result, the touch layout and the phone's view"
+    env "${env[@]}" timeout 600 "$py" "$tests/fill_test.py" "$engine" "http://127.0.0.1:$port/" "$build/fill-test" \
+        "$out/layout.json" || rc=1
+    say "$engine took $((SECONDS - started)) s, installing included"
+done
 exit "$rc"

@@ -1,0 +1,25 @@
+#include "platform/web/page_view.h"
+
+#include <emscripten.h>
+
+EM_JS(void, PageView_Send, (int scene, int x, int y, int width, int height), {
+    if (typeof Module['onKelmoView'] === 'function') Module['onKelmoView'](scene, x, y, width, height);
+});
+
+namespace {
+
+bool told = false;
+KelmoView last{};
+
+} // namespace
+
+void PageView_Tell(const KelmoView& view)
+{
+    if (told && view.scene == last.scene && view.x == last.x && view.y == last.y && view.width == last.width
+        && view.height == last.height) {
+        return;
+    }
+    told = true;
+    last = view;
+    PageView_Send(view.scene, view.x, view.y, view.width, view.height);
+}
