@@ -17,9 +17,10 @@ frame_measure() {
     layout_read
     read -r w h < <(convert "$image" -format '%w %h' info:)
     # The picture's black and the frame's dark well differ by more than 4 %; a black border
-    # makes sure the trim finds black at the corners.
+    # makes sure the trim finds black at the corners. (An all-black row gives no box, and a
+    # warning from ImageMagick, left out.)
     box=$(convert "$image" -alpha off -crop "${w}x1+0+$((h / 2))" +repage -bordercolor black -border 1 -fuzz 4% \
-        -format '%@' info:) || return 1
+        -format '%@' info: 2>/dev/null) || return 1
     [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
     bw=${BASH_REMATCH[1]} bx=${BASH_REMATCH[3]}
     [ "$bw" -ge "$layout_field_frame_width" ] && [ "$bw" -lt "$w" ] || return 1
@@ -28,7 +29,7 @@ frame_measure() {
     # Half a cell into the left wall.
     local column=$((frame_left + bw * layout_cell / layout_field_frame_width / 2))
     box=$(convert "$image" -alpha off -crop "1x$h+$column+0" +repage -bordercolor black -border 1 -fuzz 4% \
-        -format '%@' info:) || return 1
+        -format '%@' info: 2>/dev/null) || return 1
     [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
     bh=${BASH_REMATCH[2]} by=${BASH_REMATCH[4]}
     [ "$bh" -ge "$layout_field_frame_height" ] && [ "$bh" -lt "$h" ] || return 1
@@ -54,7 +55,7 @@ fill_share() {
 # than 4 % from it), to $lit_x $lit_y $lit_width $lit_height. False when all is black.
 lit_box() {
     local box
-    box=$(convert "$1" -alpha off -bordercolor black -border 1 -fuzz 4% -format '%@' info:) || return 1
+    box=$(convert "$1" -alpha off -bordercolor black -border 1 -fuzz 4% -format '%@' info: 2>/dev/null) || return 1
     [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
     lit_width=${BASH_REMATCH[1]} lit_height=${BASH_REMATCH[2]}
     lit_x=$((BASH_REMATCH[3] - 1)) lit_y=$((BASH_REMATCH[4] - 1))
