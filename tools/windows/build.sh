@@ -113,7 +113,12 @@ sed 's/$/\r/' >"$package/README.txt" <<EOF
 Kelmo $version for Windows (64-bit)
 
 A falling-block puzzle game. The window can be resized, maximised or made
-fullscreen (F11 or Alt+Enter); the picture is scaled by whole multiples, sharp.
+fullscreen (F11 or Alt+Enter); the picture fills it, crisp: every game pixel
+comes out the same size. To have whole multiples only, with black bars around,
+set KELMO_SCALE to whole, as from a command prompt in this folder:
+  set KELMO_SCALE=whole
+  kelmo.exe
+KELMO_SCALE=fill, the default, fills the window or the screen.
 
 Play: double-click kelmo.exe. Keep the files of this folder together: the game
 needs the three SDL DLLs, Bitmap\ and fonts\ beside it. Only one copy runs at a
