@@ -72,12 +72,15 @@ private:
     [[maybe_unused]] int saved = -1;
 };
 
-// KELMO_SOUND: "off" starts muted, "on" (or nothing) does not. It comes from outside: any
-// other value is named, cut short and with control bytes shown as '?', and ignored.
-bool MutedByEnvironment()
+// KELMO_SOUND: "off" starts muted, "on" does not, whatever the player last left; unset (or
+// empty) leaves it to that. It comes from outside: any other value is named, cut short and
+// with control bytes shown as '?', and ignored.
+bool MutedByEnvironment(bool keptMuted)
 {
     const char* value = std::getenv("KELMO_SOUND");
-    if (value == nullptr || value[0] == '\0' || std::strcmp(value, "on") == 0)
+    if (value == nullptr || value[0] == '\0')
+        return keptMuted;
+    if (std::strcmp(value, "on") == 0)
         return false;
     if (std::strcmp(value, "off") == 0)
         return true;
@@ -86,9 +89,9 @@ bool MutedByEnvironment()
     for (; value[n] != '\0' && n < 32; ++n)
         shown[n] = value[n] >= 0x20 && value[n] < 0x7f ? value[n] : '?';
     shown[n] = '\0';
-    std::fprintf(stderr, "kelmo: KELMO_SOUND is \"%s%s\", not on or off: sound stays on\n", shown,
-                 value[n] != '\0' ? "..." : "");
-    return false;
+    std::fprintf(stderr, "kelmo: KELMO_SOUND is \"%s%s\", not on or off: sound stays %s\n", shown,
+                 value[n] != '\0' ? "..." : "", keptMuted ? "off" : "on");
+    return keptMuted;
 }
 
 #if defined(__EMSCRIPTEN__)
@@ -137,11 +140,11 @@ bool OpenDevice()
 
 } // namespace
 
-void SdlAudio_Start()
+void SdlAudio_Start(bool keptMuted)
 {
     if (device != 0)
         return;
-    const bool muted = MutedByEnvironment();
+    const bool muted = MutedByEnvironment(keptMuted);
     if (!OpenDevice()) {
         std::fprintf(stderr, "kelmo: no sound (%s); playing silent\n", SDL_GetError());
         SdlAudio_End();
