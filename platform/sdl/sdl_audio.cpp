@@ -97,7 +97,10 @@ bool MutedByEnvironment(bool keptMuted)
 #if defined(__EMSCRIPTEN__)
 // SDL makes the page's audio context without catching what the browser throws, and a browser
 // that refuses one would end the game's start. Made here first, inside a try: SDL takes the
-// context it finds. Browsers start it suspended; it resumes at the first key, click or touch.
+// context it finds. Browsers start it suspended. A page that runs it itself
+// (Module.kelmoAudioContext: the game's page resumes it at the first key or touch and
+// suspends it while muted or away) is handed it; otherwise it resumes at the first key,
+// click or touch.
 EM_JS(int, Web_MakeAudioContext, (), {
     try {
         var SDL2 = Module['SDL2'] = Module['SDL2'] || {};
@@ -105,7 +108,8 @@ EM_JS(int, Web_MakeAudioContext, (), {
             var Context = window['AudioContext'] || window['webkitAudioContext'];
             if (!Context) return 0;
             SDL2.audioContext = new Context();
-            autoResumeAudioContext(SDL2.audioContext);
+            if (typeof Module['kelmoAudioContext'] === 'function') Module['kelmoAudioContext'](SDL2.audioContext);
+            else autoResumeAudioContext(SDL2.audioContext);
         }
         return 1;
     } catch (e) {
