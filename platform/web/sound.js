@@ -40,7 +40,7 @@
     if (!button) return;
     button.setAttribute('aria-pressed', muted ? 'false' : 'true');
     button.classList.toggle('off', muted);
-    button.title = muted ? 'Sound off (M)' : 'Sound on (M)';
+    button.title = (muted ? 'Sound off' : 'Sound on') + ' (M; controller: Back + Y)';
   }
 
   // Resumes or suspends the context as the sound and the player ask. A resume refused for
