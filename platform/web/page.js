@@ -1,7 +1,8 @@
 // The page around the game: whether the player is here, fullscreen, the messages when the
 // game ends or fails, and the game's start (Module, then kelmo.js). How the picture is
-// shown is fit.js's. index.html loads it after touch.js and fit.js; the page carries no
-// script of its own, so its Content-Security-Policy can refuse inline scripts.
+// shown is fit.js's, the sound sound.js's. index.html loads it after touch.js, fit.js and
+// sound.js; the page carries no script of its own, so its Content-Security-Policy can
+// refuse inline scripts.
 (function () {
   'use strict';
   var game = document.getElementById('game');
@@ -120,6 +121,8 @@
     return;
   }
   if (touch) touch.start(Module, function () { fit(); showPause(); }, toggleFullscreen);
+  // The kept sound setting goes to the kit at start; the page runs the audio context.
+  if (window.KelmoSound) window.KelmoSound.start(Module, playerHere);
   // Offline play and installing: sw.js keeps this build. Refused in some frames and private
   // windows, where the game plays all the same.
   if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {

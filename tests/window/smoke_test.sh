@@ -68,9 +68,11 @@ windows)
     # Wine gives its windows the program's process id, and more windows than the game's own.
     window_search=(--all --onlyvisible --name '^Kelmo$')
     stop_more() { wine_down; }
-    # Starts the game from its folder, as a player double-clicking it.
+    # Starts the game from its folder, as a player double-clicking it: with the sound
+    # drivers SDL picks itself (WASAPI, DirectSound), whatever Wine makes of them here.
     start_game() {
-        (cd "$folder" && exec "$wine64" "$program") </dev/null >/dev/null 2>"$work/game-${#game_pids[@]}.err" &
+        (cd "$folder" && exec env -u SDL_AUDIODRIVER "$wine64" "$program") </dev/null >/dev/null \
+            2>"$work/game-${#game_pids[@]}.err" &
         game_pid=$!
         game_pids+=("$game_pid")
     }
@@ -190,6 +192,12 @@ fi
 hold Escape 0.2
 expect_exit "$game_pid" 0
 pass "Esc exits 0"
+# Sound or none (a machine, or a Wine, without a sound device): the game played all the same,
+# and said at most one line, that it plays silent.
+errors=$(cat "$work/game-$((${#game_pids[@]} - 1)).err")
+[[ $(grep -c . <<<"$errors") -le 1 ]] || fail "more than one line on stderr: $errors"
+[[ -z $errors || $errors == "kelmo: no sound ("*"); playing silent" ]] || fail "an unexpected line on stderr: $errors"
+pass "sound: ${errors:-a device played}"
 
 if [[ $target == windows ]]; then
     start_at_title

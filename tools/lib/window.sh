@@ -78,6 +78,8 @@ hold_own_environment() {
         QT_IM_MODULE KELMO_FRAME_LOG KELMO_SCALE XDG_CACHE_HOME
     # The game keeps a replay of every run in the data folder: ours, not the caller's.
     export XDG_DATA_HOME="$work/data"
+    # And its sound setting in the settings folder: ours too (M in a test must not mute the caller's game).
+    export XDG_CONFIG_HOME="$work/config"
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
     export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-system-bus"
     # Sound goes nowhere: no noise from tests, and the same result with or without a sound card.

@@ -145,8 +145,15 @@ Keys:
   X              turn the other way
   Esc            quit, at any moment
   F11, Alt+Enter fullscreen, and back to the window
+  M              sound off, and on again (kept for the next run)
 A game controller alone plays it all: A = Z, B = X, the D-pad or the left
-stick move and drop, and Back + Start held together for a second quit.
+stick move and drop, and Back + Start held together for a second quit;
+Back + Y pressed together turn the sound off and on.
+
+Sound: made by the game itself, no files. Whether it was left off is kept in
+%APPDATA%\Kelmo\settings.txt. Set KELMO_SOUND=off to start muted whatever
+was kept (KELMO_SOUND=on: with sound). Without a sound device the game plays
+silent.
 
 Licences, in licenses\:
   Kelmo.txt                   the game (MIT)
