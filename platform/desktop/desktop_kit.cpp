@@ -7,7 +7,7 @@
 #include "platform/desktop/picture_fit.h"
 #include "platform/desktop/present.h"
 #include "platform/desktop/single_instance.h"
-#include "platform/desktop/watch_keys.h"
+#include "platform/sdl/watch_keys.h"
 #include "platform/kit.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input.h"
