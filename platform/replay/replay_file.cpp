@@ -181,9 +181,11 @@ bool ReplayFile_Write(const ReplayHeader& header, const PadWriter& pads, std::ve
 std::string ReplayFile_Name(const ReplayHeader& header, int attempt)
 {
     std::tm when{};
-    char date[32] = "undated";
+    char date[48] = "undated";
+    // Formatted by hand: the browser build's strftime is a large piece of script.
     if (LocalTime(header.playedAt, when)) {
-        std::strftime(date, sizeof date, "%Y-%m-%d_%H-%M-%S", &when);
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d_%02d-%02d-%02d", when.tm_year + 1900, when.tm_mon + 1,
+                      when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec);
     }
     char name[96];
     if (attempt <= 1) {
