@@ -3,10 +3,11 @@
 # loop that draws a picture like the game's and shows it as the game does (filling the
 # window crisply, platform/desktop/picture_canvas.h), in one run under a private Xvfb with
 # openbox as the window manager. A benchmark: it prints figures and asserts nothing.
-# Usage: [SCREEN=WxH] [RENDERER=opengl|software] [MODES="1x window fullscreen"] \
+# Usage: [SCREEN=WxH] [RENDERER=opengl|software] [SCALE=fill|whole] [MODES="1x window fullscreen"] \
 #        bench/cpu_play.sh [BUILD_DIR [SECONDS [TILES [GLYPHS]]]]
 #   SCREEN     the Xvfb screen (default 1920x1080); fullscreen fills it
 #   RENDERER   SDL's render driver for both programs (default: SDL's choice, opengl here)
+#   SCALE      KELMO_SCALE for both programs (default: unset, the picture fills)
 #   MODES      the phases to run, of 1x, window and fullscreen
 #   BUILD_DIR  a build folder of this tree (default build-bench); the script installs
 #              what is missing, switches KELMO_BENCH on there and builds the programs
@@ -27,6 +28,7 @@ tiles=${3:-40}
 glyphs=${4:-11}
 screen=${SCREEN:-1920x1080}
 renderer=${RENDERER:-}
+scale=${SCALE:-}
 modes=${MODES:-1x window fullscreen}
 # shellcheck source=bench_lib.sh
 . "$here/bench_lib.sh"
@@ -47,6 +49,7 @@ phase() {
     kelmo=$2
     local driver=()
     [ -n "$renderer" ] && driver=(SDL_RENDER_DRIVER="$renderer")
+    [ -n "$scale" ] && driver+=(KELMO_SCALE="$scale")
     if [ "$name" = game ]; then
         start_game "$(dirname "$kelmo")" "${driver[@]}"
     else
@@ -100,7 +103,7 @@ for mode in $modes; do
     phase game "$game" "$mode"
 done
 
-echo "CPU while playing under Xvfb $screen with openbox, renderer ${renderer:-as SDL picks}, $seconds s a phase"
+echo "CPU while playing under Xvfb $screen with openbox, renderer ${renderer:-as SDL picks}${scale:+, KELMO_SCALE=$scale}, $seconds s a phase"
 echo "  (bare loop: $tiles tiles and $glyphs glyphs a frame, shown as the game shows its picture)"
 printf '  %-11s %-10s %10s %10s %10s\n' "" "program" "window" "CPU" "Xvfb CPU"
 while read -r name mode size cpu xvfb; do

@@ -16,5 +16,5 @@ int Kit_Random(int max)
     // Scaling the 32-bit draw keeps every value equally likely to within 2^-32 and never
     // needs a second draw, so a seed always deals the same blocks.
     const std::uint64_t draw = randomSource();
-    return static_cast<int>((draw * static_cast<std::uint64_t>(max + 1)) >> 32);
+    return static_cast<int>((draw * (static_cast<std::uint64_t>(max) + 1)) >> 32);
 }

@@ -7,6 +7,7 @@
 #include "platform/desktop/picture_fit.h"
 #include "platform/desktop/present.h"
 #include "platform/desktop/single_instance.h"
+#include "platform/desktop/sound_setting.h"
 #include "platform/sdl/watch_keys.h"
 #include "platform/kit.h"
 #include "platform/sdl/sdl_audio.h"
@@ -310,12 +311,15 @@ int Kit_Start()
         return -1;
     }
     SdlKit_SeedRandomFromClock();
-    SdlAudio_Start();
+    SdlAudio_Start(SoundSetting_Start());
+    SoundSetting_StartedAs(SdlAudio_Muted());
     return 0;
 }
 
 void Kit_End()
 {
+    SoundSetting_Follow(SdlAudio_Muted());
+    SoundSetting_End();
     SdlAudio_End();
     FrameLog_Finish();
     Present_End();
@@ -356,6 +360,9 @@ int Kit_Present()
     PictureCanvas_BeforePresent(SdlKit_Renderer);
     const std::uint64_t wake = Present_Frame();
     PictureCanvas_AfterPresent(SdlKit_Renderer);
+    // M or the pad's chord, pressed a frame ago, is kept now that the frame is on screen: the
+    // write is flushed to the disk, and the wait for the next frame absorbs it.
+    SoundSetting_Follow(SdlAudio_Muted());
     FrameWait_Until(wake);
     PollEvents();
     return SdlKit_Closed ? -1 : 0;

@@ -25,8 +25,24 @@ void DropCanvas()
     canvasMultiple = 0;
 }
 
+bool RendererHasFormat(SDL_Renderer* renderer, Uint32 format)
+{
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0) {
+        return false;
+    }
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+        if (info.texture_formats[i] == format) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The canvas in the window's own 32-bit format where it has one: SDL's software renderer
-// then copies it without converting, and a copy without blending allocates nothing.
+// then copies it without converting, and a copy without blending allocates nothing. Only a
+// format the renderer lists itself: for any other SDL hides a texture of a listed format
+// behind the canvas (Direct3D 9 lists ARGB8888 alone, and a Windows window is RGB888).
 SDL_Texture* MakeCanvas(SDL_Renderer* renderer, int multiple)
 {
     const int w = Kit_PictureWidth * multiple;
@@ -34,7 +50,8 @@ SDL_Texture* MakeCanvas(SDL_Renderer* renderer, int multiple)
     SDL_Texture* texture = nullptr;
     SDL_Window* window = SDL_RenderGetWindow(renderer);
     const Uint32 format = window != nullptr ? SDL_GetWindowPixelFormat(window) : Uint32{SDL_PIXELFORMAT_UNKNOWN};
-    if (format != SDL_PIXELFORMAT_UNKNOWN && SDL_BITSPERPIXEL(format) >= 24 && SDL_BYTESPERPIXEL(format) == 4) {
+    if (format != SDL_PIXELFORMAT_UNKNOWN && SDL_BITSPERPIXEL(format) >= 24 && SDL_BYTESPERPIXEL(format) == 4
+        && RendererHasFormat(renderer, format)) {
         texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, w, h);
     }
     if (texture == nullptr) {
@@ -58,8 +75,10 @@ void DrawOnCanvas(SDL_Renderer* renderer)
 
 bool PictureCanvas_OutputSize(SDL_Renderer* renderer, int* width, int* height)
 {
-    // With a render target set, SDL gives the target's size.
-    const bool onCanvas = canvas != nullptr && SDL_GetRenderTarget(renderer) == canvas;
+    // With a render target set, SDL gives the target's size. The canvas is the only target
+    // the draws ever go to, and SDL 2.26 reports the texture behind a canvas where there is
+    // one: any target is the canvas.
+    const bool onCanvas = canvas != nullptr && SDL_GetRenderTarget(renderer) != nullptr;
     if (onCanvas) {
         SDL_SetRenderTarget(renderer, nullptr);
     }

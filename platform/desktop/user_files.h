@@ -25,6 +25,7 @@ struct UserFolder {
 // What failed and where, for the one line the caller prints.
 struct UserFileError {
     char text[1280] = "";
+    bool missing = false; // UserFiles_Read: there was no such file (nothing else was wrong)
 };
 
 // Opens the game's folder in that place, or the folder `sub` inside it ("replays"; one

@@ -214,8 +214,10 @@ bool UserFiles_Read(const UserFolder& folder, const char* name, std::size_t limi
                     UserFileError& error)
 {
     bytes.clear();
+    error.missing = false;
     const int file = openat(folder.handle, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (file < 0) {
+        error.missing = errno == ENOENT;
         UserFiles_Say(error, "%s/%s: %s", folder.path, name, PosixFiles_NoFollowError(folder.handle, name, errno));
         return false;
     }

@@ -173,8 +173,11 @@ bool UserFiles_Read(const UserFolder& folder, const char* name, std::size_t limi
     bytes.clear();
     HANDLE file = CreateFileW(FilePath(folder, name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    error.missing = false;
     if (file == INVALID_HANDLE_VALUE) {
-        UserFiles_Say(error, "%s\\%s: %s", folder.path, name, Reason(GetLastError()));
+        const DWORD failure = GetLastError();
+        error.missing = failure == ERROR_FILE_NOT_FOUND;
+        UserFiles_Say(error, "%s\\%s: %s", folder.path, name, Reason(failure));
         return false;
     }
     BY_HANDLE_FILE_INFORMATION info;

@@ -72,12 +72,15 @@ private:
     [[maybe_unused]] int saved = -1;
 };
 
-// KELMO_SOUND: "off" starts muted, "on" (or nothing) does not. It comes from outside: any
-// other value is named, cut short and with control bytes shown as '?', and ignored.
-bool MutedByEnvironment()
+// KELMO_SOUND: "off" starts muted, "on" does not, whatever the player last left; unset (or
+// empty) leaves it to that. It comes from outside: any other value is named, cut short and
+// with control bytes shown as '?', and ignored.
+bool MutedByEnvironment(bool keptMuted)
 {
     const char* value = std::getenv("KELMO_SOUND");
-    if (value == nullptr || value[0] == '\0' || std::strcmp(value, "on") == 0)
+    if (value == nullptr || value[0] == '\0')
+        return keptMuted;
+    if (std::strcmp(value, "on") == 0)
         return false;
     if (std::strcmp(value, "off") == 0)
         return true;
@@ -86,15 +89,18 @@ bool MutedByEnvironment()
     for (; value[n] != '\0' && n < 32; ++n)
         shown[n] = value[n] >= 0x20 && value[n] < 0x7f ? value[n] : '?';
     shown[n] = '\0';
-    std::fprintf(stderr, "kelmo: KELMO_SOUND is \"%s%s\", not on or off: sound stays on\n", shown,
-                 value[n] != '\0' ? "..." : "");
-    return false;
+    std::fprintf(stderr, "kelmo: KELMO_SOUND is \"%s%s\", not on or off: sound stays %s\n", shown,
+                 value[n] != '\0' ? "..." : "", keptMuted ? "off" : "on");
+    return keptMuted;
 }
 
 #if defined(__EMSCRIPTEN__)
 // SDL makes the page's audio context without catching what the browser throws, and a browser
 // that refuses one would end the game's start. Made here first, inside a try: SDL takes the
-// context it finds. Browsers start it suspended; it resumes at the first key, click or touch.
+// context it finds. Browsers start it suspended. A page that runs it itself
+// (Module.kelmoAudioContext: the game's page resumes it at the first key or touch and
+// suspends it while muted or away) is handed it; otherwise it resumes at the first key,
+// click or touch.
 EM_JS(int, Web_MakeAudioContext, (), {
     try {
         var SDL2 = Module['SDL2'] = Module['SDL2'] || {};
@@ -102,7 +108,8 @@ EM_JS(int, Web_MakeAudioContext, (), {
             var Context = window['AudioContext'] || window['webkitAudioContext'];
             if (!Context) return 0;
             SDL2.audioContext = new Context();
-            autoResumeAudioContext(SDL2.audioContext);
+            if (typeof Module['kelmoAudioContext'] === 'function') Module['kelmoAudioContext'](SDL2.audioContext);
+            else autoResumeAudioContext(SDL2.audioContext);
         }
         return 1;
     } catch (e) {
@@ -137,11 +144,11 @@ bool OpenDevice()
 
 } // namespace
 
-void SdlAudio_Start()
+void SdlAudio_Start(bool keptMuted)
 {
     if (device != 0)
         return;
-    const bool muted = MutedByEnvironment();
+    const bool muted = MutedByEnvironment(keptMuted);
     if (!OpenDevice()) {
         std::fprintf(stderr, "kelmo: no sound (%s); playing silent\n", SDL_GetError());
         SdlAudio_End();

@@ -13,8 +13,9 @@
 #include <SDL.h>
 
 // Opens the default device with a small buffer and starts it. Call once video is up.
-// KELMO_SOUND=off starts muted (on, or unset, does not).
-void SdlAudio_Start();
+// `keptMuted`: how the player left the sound (the kit keeps that); KELMO_SOUND=off or on,
+// when set, overrules it for this start.
+void SdlAudio_Start(bool keptMuted = false);
 // Closes the device. Safe to call without a start, and twice.
 void SdlAudio_End();
 

@@ -1,8 +1,9 @@
 // The page around the game: whether the player is here, fullscreen, the messages when the
 // game ends or fails, and the game's start (Module, then kelmo.js). How the picture is
-// shown is fit.js's; the replays, their list and which run comes first are replays.js's.
-// index.html loads it after touch.js, fit.js and replays.js; the page carries no script of
-// its own, so its Content-Security-Policy can refuse inline scripts.
+// shown is fit.js's, the sound sound.js's; the replays, their list and which run comes
+// first are replays.js's. index.html loads it after touch.js, fit.js, sound.js and
+// replays.js; the page carries no script of its own, so its Content-Security-Policy can
+// refuse inline scripts.
 (function () {
   'use strict';
   var game = document.getElementById('game');
@@ -135,6 +136,8 @@
     showPause();
   }
   if (replays) replays.start(Module, resume);
+  // The kept sound setting goes to the kit at start; the page runs the audio context.
+  if (window.KelmoSound) window.KelmoSound.start(Module, playerHere);
   // Offline play and installing: sw.js keeps this build. Refused in some frames and private
   // windows, where the game plays all the same.
   if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {

@@ -16,6 +16,7 @@
 #include "platform/web/page_size.h"
 #include "platform/web/page_view.h"
 #include "platform/web/pass_clock.h"
+#include "platform/web/web_sound.h"
 #include "platform/web/web_watch.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input.h"
@@ -126,6 +127,8 @@ void EndGame(bool stopped)
 // The browser's frame callback.
 void Frame()
 {
+    // M or the pad's chord, taken by the last callback's passes, shown on the page.
+    WebSound_Tell();
     SDL_Event event;
     if (!Web_GameHasFocus()) {
         if (gameFocused) {
@@ -187,7 +190,7 @@ int Kit_Start()
         return -1;
     }
     SdlKit_SeedRandomFromClock();
-    SdlAudio_Start();
+    SdlAudio_Start(WebSound_KeptMuted());
     return 0;
 }
 

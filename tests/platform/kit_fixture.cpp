@@ -56,6 +56,14 @@ void SetEnvironment(const char* name, const char* value)
 
 namespace {
 
+// The kit keeps the player's sound setting in the settings folder: the tests' own, for the
+// whole run, unless a test sets another.
+TempFolder& SettingsHome()
+{
+    static TempFolder home;
+    return home;
+}
+
 // The kit runs on SDL's dummy driver whatever session the tests are started from: a desktop
 // terminal, a bare shell or CI give the same result, and no window reaches the caller's
 // display. Whatever SDL, its D-Bus helpers or the kit would read from the caller is cleared
@@ -93,6 +101,12 @@ void HoldOwnEnvironment()
     // Tests that start the kit set their own runtime folder; until then the lock has nowhere
     // of the caller's to go.
     SetEnvironment("XDG_RUNTIME_DIR", nullptr);
+#if defined(_WIN32)
+    SetEnvironment("APPDATA", SettingsHome().Path().c_str());
+#else
+    SetEnvironment("XDG_CONFIG_HOME", SettingsHome().Path().c_str());
+#endif
+    SetEnvironment("KELMO_SOUND", nullptr);
 }
 
 [[maybe_unused]] const bool environmentHeld = (HoldOwnEnvironment(), true);

@@ -16,7 +16,8 @@ namespace {
 bool WriteFile(const std::string& path, const void* data, std::size_t size)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    bool ok = file != nullptr && std::fwrite(data, 1, size, file) == size;
+    // fwrite may not be handed the null data of an empty case, even for no bytes.
+    bool ok = file != nullptr && (size == 0 || std::fwrite(data, 1, size, file) == size);
     if (file != nullptr && std::fclose(file) != 0)
         ok = false;
     if (!ok)

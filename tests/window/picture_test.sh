@@ -1,6 +1,7 @@
 #!/bin/bash
-# How the picture reaches the player: the window's opening size, sharp whole-multiple
-# scaling, resizing and fullscreen, in a real window under a private Xvfb.
+# How the picture reaches the player: the window's opening size, sharp scaling, the picture
+# filling a resized window and the screen, in a real window under a private Xvfb (the table of
+# screen sizes is fill_test.sh's).
 # Usage: picture_test.sh CASE KELMO
 # The places of the title and the field frame come from the build's kelmo-replay --layout.
 set -u
@@ -11,16 +12,21 @@ game_folder=$(dirname "$kelmo")
 here=$(dirname "$0")
 # shellcheck source=../../tools/lib/window.sh
 . "$here/../../tools/lib/window.sh"
+# shellcheck source=../../tools/lib/picture_check.sh
+. "$here/../../tools/lib/picture_check.sh"
 
-# picture_at SCALE X Y: the last shot shows the picture at that whole multiple and place.
+# picture_at W H X Y: the last shot was read with the picture at that size and place (and
+# showed the title there, for the callers).
 picture_at() {
-    [ "$picture_scale" = "$1" ] && [ "$picture_x" = "$2" ] && [ "$picture_y" = "$3" ]
+    [ "${picture_width}x$picture_height+$picture_x+$picture_y" = "$1x$2+$3+$4" ]
 }
+picture_is() { echo "${picture_width} x $picture_height at ($picture_x, $picture_y)"; }
 
 # bars_black: everything of the window outside the picture is black.
 bars_black() {
-    local w=$((640 * picture_scale)) h=$((480 * picture_scale)) lit
-    lit=$(convert "$work/whole.png" -alpha off -fill black -draw "rectangle $picture_x,$picture_y $((picture_x + w - 1)),$((picture_y + h - 1))" \
+    local lit
+    lit=$(convert "$work/whole.png" -alpha off -fill black \
+        -draw "rectangle $picture_x,$picture_y $((picture_x + picture_width - 1)),$((picture_y + picture_height - 1))" \
         -fill white +opaque black -format '%[fx:round(mean*w*h)]' info:)
     [ "$lit" = 0 ]
 }
@@ -30,10 +36,10 @@ title_in() {
     [ "${window_width}x$window_height" = "$1x$2" ] && title_shown
 }
 
-# resize W H: asks for a new window size and waits until the title shows in it.
+# resize W H: asks for a new window size and waits until the title fills it.
 resize() {
     xdotool windowsize "$window" "$1" "$2" || fail "could not resize the window"
-    wait_for "the title in a $1 x $2 window" title_in "$1" "$2"
+    wait_for "the title filling a $1 x $2 window" title_fills "$1" "$2"
 }
 
 # frame_in W H: the last shot is of a W x H window that shows the field frame's left wall
@@ -51,7 +57,7 @@ test_opening_large() {
     start_game "$game_folder"
     find_window "$game_pid" 1280x960
     wait_for "the title" title_shown
-    picture_at 2 0 0 || fail "picture at ${picture_scale}x ($picture_x, $picture_y) in the 1280 x 960 window"
+    picture_at 1280 960 0 0 || fail "picture $(picture_is) in the 1280 x 960 window"
     xdotool key Escape
     expect_exit "$game_pid" 0
 }
@@ -74,6 +80,7 @@ test_sharp_2x() {
     wait_for "the title" title_shown
     cp "$work/whole.png" "$work/title-2x.png"
     keep_shot title-2x
+    note_title_box
     resize 640 480
     convert "$work/whole.png" -scale 200% "$work/title-1x-doubled.png"
     local differ
@@ -91,28 +98,31 @@ test_sharp_2x() {
     expect_exit "$game_pid" 0
 }
 
+# A resized window: the picture fills the largest 4:3 rectangle, centred on black bars,
+# between whole multiples too (the title is read back from there).
 test_resize() {
     start_xvfb 1920x1080x24
     start_game "$game_folder"
     find_window "$game_pid" 1280x960
     wait_for "the title" title_shown
+    note_title_box
     resize 1300 1000
-    picture_at 2 10 20 || fail "picture at ${picture_scale}x ($picture_x, $picture_y) in the 1300 x 1000 window"
+    picture_at 1300 975 0 12 || fail "picture $(picture_is) in the 1300 x 1000 window"
     bars_black || fail "the bars around the picture are not black"
     keep_shot resized-1300x1000
     resize 700 500
-    picture_at 1 30 10 || fail "picture at ${picture_scale}x ($picture_x, $picture_y) in the 700 x 500 window"
+    picture_at 667 500 16 0 || fail "picture $(picture_is) in the 700 x 500 window"
     bars_black || fail "the bars around the picture are not black"
     xdotool key Escape
     expect_exit "$game_pid" 0
 }
 
 # fullscreen_is YES|NO: waits until the window is (or is no longer) the whole screen, with the
-# picture at 2x in its middle (or back to the 1280 x 960 window).
+# picture filling its height in the middle (or back to the 1280 x 960 window).
 fullscreen_is() {
     if [ "$1" = yes ]; then
-        wait_for "fullscreen" title_in 1920 1080
-        picture_at 2 320 60 || fail "fullscreen picture at ${picture_scale}x ($picture_x, $picture_y)"
+        wait_for "fullscreen" title_fills 1920 1080
+        picture_at 1440 1080 240 0 || fail "fullscreen picture $(picture_is)"
         bars_black || fail "the bars around the fullscreen picture are not black"
     else
         wait_for "the window again" title_in 1280 960
@@ -126,6 +136,7 @@ test_fullscreen() {
     find_window "$game_pid" any
     xdotool windowfocus --sync "$window" 2>/dev/null || true
     wait_for "the title" title_shown
+    note_title_box
     xdotool key F11
     fullscreen_is yes
     keep_shot fullscreen

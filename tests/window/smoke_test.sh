@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Real-window smoke test of a cross-built game, run on this machine under its emulator and a
 # private Xvfb: the title in a screenshot, Z alone enters the game (the field frame drawn),
-# Esc exits 0. The Windows game under Wine also: a resized window shows the picture centred,
-# F11 enters fullscreen and leaves it, the window manager's close request exits 0, and a
-# second copy exits -1 (status 255) while the first goes on.
+# Esc exits 0. The Windows game under Wine also: the picture fills a resized window, F11
+# fills the screen with the game, crisp, and leaves it, the window manager's close request
+# exits 0, and a second copy exits -1 (status 255) while the first goes on.
 #
 #   tests/window/smoke_test.sh windows|arm64 PROGRAM FOLDER REPLAY [SHOTS_FOLDER]
 #
@@ -42,6 +42,8 @@ shots=${5:+$(realpath -m "$5")}
 
 # shellcheck source=SCRIPTDIR/../../tools/lib/window.sh
 . "$repo/tools/lib/window.sh"
+# shellcheck source=SCRIPTDIR/../../tools/lib/picture_check.sh
+. "$repo/tools/lib/picture_check.sh"
 
 # ImageMagick from Debian by its full path: a convert earlier in PATH may be something else.
 # As functions these take the library's calls too.
@@ -66,9 +68,11 @@ windows)
     # Wine gives its windows the program's process id, and more windows than the game's own.
     window_search=(--all --onlyvisible --name '^Kelmo$')
     stop_more() { wine_down; }
-    # Starts the game from its folder, as a player double-clicking it.
+    # Starts the game from its folder, as a player double-clicking it: with the sound
+    # drivers SDL picks itself (WASAPI, DirectSound), whatever Wine makes of them here.
     start_game() {
-        (cd "$folder" && exec "$wine64" "$program") </dev/null >/dev/null 2>"$work/game-${#game_pids[@]}.err" &
+        (cd "$folder" && exec env -u SDL_AUDIODRIVER "$wine64" "$program") </dev/null >/dev/null \
+            2>"$work/game-${#game_pids[@]}.err" &
         game_pid=$!
         game_pids+=("$game_pid")
     }
@@ -141,19 +145,11 @@ keep_shot title
 pass "the title is shown ($((SECONDS - started)) s after the start)"
 
 if [[ $target == windows ]]; then
-    # title_in W H: the last shot is of a W x H window that shows the title.
-    title_in() { [ "${window_width}x$window_height" = "$1x$2" ] && title_shown; }
+    # The 640 x 480 window opened at 1x: 800 x 600 is 1.25x.
+    note_title_box
     xdotool windowsize "$window" 800 600 || fail "could not resize the window"
-    wait_for "the title in the 800 x 600 window" title_in 800 600
-    [ "$picture_scale $picture_x $picture_y" = "1 80 60" ] ||
-        fail "picture at ${picture_scale}x ($picture_x, $picture_y) in the 800 x 600 window"
-    pass "a resized window shows the picture centred"
-    xdotool key F11
-    wait_for "fullscreen" title_in 1024 768
-    keep_shot fullscreen
-    xdotool key F11
-    wait_for "the window again" title_in 800 600
-    pass "F11 enters fullscreen and leaves it"
+    wait_for "the title filling the 800 x 600 window" title_fills 800 600
+    pass "the picture fills a resized window"
 fi
 
 # Keys are held for a few frames, as a player presses them: a bare tap can be lost under
@@ -163,9 +159,45 @@ wait_for "the title to go" title_gone
 wait_for "the field frame at ($layout_field_frame_x, $layout_field_frame_y)" frame_corner_shown "$folder"
 keep_shot game
 pass "Z alone enters the game"
+
+if [[ $target == windows ]]; then
+    # Fullscreen on the 1024 x 768 screen: where the frame lands gives the picture's size.
+    # The first shots may still show the window's picture in the corner of the screen.
+    fill_percent=none
+    fullscreen_filled() {
+        [ "${window_width}x$window_height" = 1024x768 ] && frame_measure "$work/whole.png" || return 1
+        fill_share 1024 768
+        awk -v f="$fill_percent" 'BEGIN { exit !(f >= 97) }'
+    }
+    xdotool key F11
+    for i in $(seq "$wait_tries"); do
+        shoot
+        fullscreen_filled && break
+        sleep 0.2
+    done
+    fullscreen_filled || fail "the picture fills $fill_percent % of the screen's height, not 97 %"
+    keep_shot fullscreen
+    lit=$(lit_outside "$work/whole.png" "$picture_x" "$picture_y" "$picture_width" "$picture_height")
+    [ "$lit" = 0 ] || fail "$lit pixels lit outside the picture"
+    convert "$work/whole.png" -crop "${picture_width}x$picture_height+$picture_x+$picture_y" +repage "$work/cut.png"
+    crispness "$work/cut.png" "$work/window.png" ||
+        fail "the fullscreen game is blurred: crispness $crisp_ratio, under $crisp_floor (a linear blow-up: $linear_ratio)"
+    log "fullscreen 1024 x 768: the picture fills $fill_percent % of the height, crispness $crisp_ratio" \
+        "(a linear blow-up: $linear_ratio)"
+    window_again() { [ "${window_width}x$window_height" = 800x600 ] && frame_corner_shown "$folder"; }
+    xdotool key F11
+    wait_for "the 800 x 600 window again" window_again
+    pass "F11 fills the screen, crisp, and leaves it"
+fi
 hold Escape 0.2
 expect_exit "$game_pid" 0
 pass "Esc exits 0"
+# Sound or none (a machine, or a Wine, without a sound device): the game played all the same,
+# and said at most one line, that it plays silent.
+errors=$(cat "$work/game-$((${#game_pids[@]} - 1)).err")
+[[ $(grep -c . <<<"$errors") -le 1 ]] || fail "more than one line on stderr: $errors"
+[[ -z $errors || $errors == "kelmo: no sound ("*"); playing silent" ]] || fail "an unexpected line on stderr: $errors"
+pass "sound: ${errors:-a device played}"
 
 if [[ $target == windows ]]; then
     start_at_title

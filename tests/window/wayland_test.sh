@@ -3,8 +3,9 @@
 # tools/lib/wayland.sh).
 # Usage: wayland_test.sh CASE SCALE KELMO KEYS
 #   CASE: native (xdg_shell, sharp real pixels, opening size, F11 in and out, a layout
-#         switch, Esc), close (the compositor's close), x11 (the default, and SDL_VIDEODRIVER=x11:
-#         an XWayland client)
+#         switch, Esc), fill (fullscreen on a 1366 x 768 screen at that scale fills it in real
+#         pixels, crisp), close (the compositor's close), x11 (the default, and
+#         SDL_VIDEODRIVER=x11: an XWayland client)
 #   KEYS: the key injector (wayland_keys), whose keymaps name their layout
 set -u
 case_name=$1
@@ -16,13 +17,18 @@ here=$(dirname "$0")
 . "$here/../../tools/lib/window.sh"
 layout_read
 
+# shellcheck source=../../tools/lib/picture_check.sh
+. "$here/../../tools/lib/picture_check.sh"
 # shellcheck source=../../tools/lib/wayland.sh
 . "$here/../../tools/lib/wayland.sh"
 wayland_prepare "$kelmo" "$keys"
 stop_more() { wayland_stop; }
 
-# shoot_real: the window's content in real pixels to $work/real.png.
+# shoot_real: the window's content in real pixels to $work/real.png. Where the window is comes
+# from the compositor again each time: it may move its window a moment after telling.
 shoot_real() {
+    local now
+    now=$(node) && [ -n "$now" ] && read -r shell nx ny nw nh fullscreen <<<"$now"
     session -- grim -o HEADLESS-1 "$runtime/shot.png" || fail "grim failed"
     convert "$runtime/shot.png" -crop "$((nw * scale))x$((nh * scale))+$((nx * scale))+$((ny * scale))" +repage "$work/real.png"
 }
@@ -90,6 +96,80 @@ test_native() {
     expect_exit "$game_pid" 0
 }
 
+# A laptop's 1366 x 768 screen at scale 2: 2732 x 1536 real pixels, where the picture fills
+# the largest 4:3 rectangle, 2048 x 1536 (3.2 real pixels a game pixel). Drawn in real pixels,
+# every game pixel's centre reads back exactly, and edges blur over one real pixel at most.
+# cut_real: the picture where picture_fit puts it in the last real shot, to $work/cut.png, and
+# read back at 1x to $work/cut-1x.png.
+cut_real() {
+    picture_fit "$((nw * scale))" "$((nh * scale))"
+    convert "$work/real.png" -crop "${picture_width}x$picture_height+$picture_x+$picture_y" +repage "$work/cut.png"
+    convert "$work/cut.png" -sample 640x480\! "$work/cut-1x.png"
+}
+title_filled() {
+    shoot_real
+    cut_real
+    [ "$(compare -metric AE "$work/cut-1x.png" "$work/title-1x.png" null: 2>&1)" = 0 ]
+}
+game_filled() {
+    shoot_real
+    cut_real
+    # The title is gone: none of its yellow is left at its second line's place.
+    [ "$(convert "$work/cut-1x.png" -crop "176x16+$layout_title_x+$((layout_title_y + 17))" +repage -fill white \
+        -opaque '#FFC800' -fill black +opaque white -format '%[fx:round(mean*w*h)]' info:)" = 0 ] || return 1
+    frame_measure "$work/real.png"
+}
+
+test_fill() {
+    local real_w=$((1366 * scale)) real_h=$((768 * scale)) i
+    start_sway "$scale" "${real_w}x$real_h"
+    start_kelmo SDL_VIDEODRIVER=wayland
+    wait_node "the window" '[ "$shell" = xdg_shell ]'
+    for i in $(seq 50); do
+        title_sharp && break
+        sleep 0.2
+    done
+    [ "$i" -lt 50 ] || fail "the title is not shown in sharp blocks of real pixels"
+    cp "$work/picture-1x.png" "$work/title-1x.png"
+
+    # The injector's keyboard stays plugged in until the fullscreen title is seen: its unplugging
+    # takes the focus away, and a game out of focus draws nothing, at its new size neither.
+    session -- "$work/wayland_keys" us sleep:600 F11 sleep:60000 &
+    local keyboard=$!
+    wait_node "fullscreen" '[ "$fullscreen" = 1 ] && [ "$nw" = 1366 ]'
+    for i in $(seq 50); do
+        title_filled && break
+        sleep 0.2
+    done
+    # The injector runs in a child of the background shell.
+    pkill -TERM -P "$keyboard" 2>/dev/null
+    wait "$keyboard" 2>/dev/null
+    [ "$i" -lt 50 ] || fail "the fullscreen title is not the 1x title read back from ${picture_width}x$picture_height"
+    crispness "$work/cut.png" "$work/title-1x.png" ||
+        fail "the fullscreen title is blurred: crispness $crisp_ratio, under $crisp_floor (a linear blow-up: $linear_ratio)"
+    local title_crisp=$crisp_ratio title_linear=$linear_ratio
+
+    type_keys z
+    for i in $(seq 50); do
+        game_filled && break
+        sleep 0.2
+    done
+    [ "$i" -lt 50 ] || fail "no game screen with its frame in fullscreen"
+    fill_share "$real_w" "$real_h"
+    log "frame at x $frame_left-$frame_right, y $frame_top-$frame_bottom real pixels: picture $measured_width x" \
+        "$measured_height at ($measured_x, $measured_y), $fill_percent % of the height"
+    awk -v f="$fill_percent" 'BEGIN { exit !(f >= 97) }' || fail "the picture fills $fill_percent % of the height, not 97 %"
+    local lit
+    lit=$(lit_outside "$work/real.png" "$picture_x" "$picture_y" "$picture_width" "$picture_height")
+    [ "$lit" = 0 ] || fail "$lit real pixels lit outside the picture"
+    crispness "$work/cut.png" "$work/cut-1x.png" ||
+        fail "the game screen is blurred: crispness $crisp_ratio, under $crisp_floor (a linear blow-up: $linear_ratio)"
+    log "fullscreen ${real_w}x$real_h real pixels: fill $fill_percent %, crispness title $title_crisp, game $crisp_ratio" \
+        "(linear blow-ups: $title_linear, $linear_ratio)"
+    type_keys Escape
+    expect_exit "$game_pid" 0
+}
+
 test_close() {
     start_sway "$scale"
     start_kelmo SDL_VIDEODRIVER=wayland
@@ -113,7 +193,7 @@ test_x11() {
 }
 
 case "$case_name" in
-native | close | x11)
+native | fill | close | x11)
     "test_$case_name"
     log "PASS: $case_name at scale $scale"
     ;;

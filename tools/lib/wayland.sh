@@ -56,11 +56,12 @@ session() {
         DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-system-bus" "${vars[@]}" "${as_user[@]}" "$@"
 }
 
-# start_sway SCALE: a headless sway with one 2560 x 1440 output at that scale and XWayland.
+# start_sway SCALE [WxH]: a headless sway with one output of that many real pixels (default
+# 2560 x 1440) at that scale, and XWayland.
 start_sway() {
-    local scale=$1
+    local scale=$1 mode=${2:-2560x1440}
     cat >"$work/sway.conf" <<CONF
-output HEADLESS-1 mode 2560x1440 scale $scale
+output HEADLESS-1 mode $mode scale $scale
 xwayland enable
 for_window [app_id="kelmo"] floating enable
 for_window [class="kelmo"] floating enable
@@ -80,7 +81,7 @@ CONF
     [ -s "$runtime/session" ] || { cat "$work/sway.log" >&2; fail "sway did not start"; }
     read -r wayland_display x_display <"$runtime/session"
     swaysock=$(ls "$runtime"/sway-ipc.*.sock)
-    log "sway: WAYLAND_DISPLAY=$wayland_display DISPLAY=$x_display scale $scale"
+    log "sway: WAYLAND_DISPLAY=$wayland_display DISPLAY=$x_display $mode at scale $scale"
 }
 
 # start_kelmo [PROGRAM] VAR=VALUE...: the game (or PROGRAM, from the game's folder) in the

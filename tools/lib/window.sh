@@ -75,9 +75,11 @@ hold_own_environment() {
         case $name in SDL_*) unset "$name" ;; esac
     done
     unset WAYLAND_DISPLAY WAYLAND_SOCKET XDG_SESSION_TYPE XDG_CURRENT_DESKTOP XMODIFIERS GTK_IM_MODULE \
-        QT_IM_MODULE KELMO_FRAME_LOG XDG_CACHE_HOME
+        QT_IM_MODULE KELMO_FRAME_LOG KELMO_SCALE XDG_CACHE_HOME
     # The game keeps a replay of every run in the data folder: ours, not the caller's.
     export XDG_DATA_HOME="$work/data"
+    # And its sound setting in the settings folder: ours too (M in a test must not mute the caller's game).
+    export XDG_CONFIG_HOME="$work/config"
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
     export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-system-bus"
     # Sound goes nowhere: no noise from tests, and the same result with or without a sound card.
@@ -172,25 +174,54 @@ window_geometry() {
     window_height=$(awk -F: '/^ *Height/ { print $2 + 0 }' <<<"$info")
 }
 
-# picture_fit W H: the game's picture in a W x H window: the largest whole multiple of
-# 640 x 480 that fits (never below 1), centred. Sets $picture_scale, $picture_x, $picture_y.
+# picture_fit W H: where the game's picture lands in a W x H window, as the test expects it:
+# the largest 4:3 rectangle that fits (its limiting side filled, the other rounded to the
+# nearest pixel), centred; with picture_rule=whole (the game run with KELMO_SCALE=whole), the
+# largest whole multiple of 640 x 480 that fits (never below 1), centred. Sets $picture_x,
+# $picture_y, $picture_width, $picture_height, and $picture_scale: the whole multiple the
+# picture is shown at, or 0 between multiples.
+picture_rule=fill
 picture_fit() {
-    local across=$(($1 / 640)) down=$(($2 / 480))
-    picture_scale=$((across < down ? across : down))
-    [ "$picture_scale" -ge 1 ] || picture_scale=1
-    picture_x=$((($1 - 640 * picture_scale) / 2))
-    picture_y=$((($2 - 480 * picture_scale) / 2))
+    local w=$1 h=$2 across=$(($1 / 640)) down=$(($2 / 480))
+    if [ "$picture_rule" = whole ] && [ "$across" -ge 1 ] && [ "$down" -ge 1 ]; then
+        picture_scale=$((across < down ? across : down))
+        picture_width=$((640 * picture_scale))
+        picture_height=$((480 * picture_scale))
+    else
+        # Below 1x both rules fill.
+        if [ $((w * 480)) -le $((h * 640)) ]; then
+            picture_width=$w
+            picture_height=$(((w * 480 * 2 + 640) / 1280))
+        else
+            picture_width=$(((h * 640 * 2 + 480) / 960))
+            picture_height=$h
+        fi
+        picture_scale=0
+        [ $((picture_width % 640)) = 0 ] && [ "$picture_height" = $((picture_width / 640 * 480)) ] &&
+            picture_scale=$((picture_width / 640))
+    fi
+    picture_x=$(((w - picture_width) / 2))
+    picture_y=$(((h - picture_height) / 2))
 }
 
 # Takes a screenshot of the game window: the whole window into $work/whole.png, and the
-# game's 640 x 480 picture, sampled back to 1x from whatever whole multiple the window
-# shows it at, into $work/window.png.
+# game's 640 x 480 picture, sampled back to 1x from wherever and at whatever size the window
+# shows it (picture_fit), into $work/window.png. Each game pixel is read at its centre. At a
+# whole multiple, and from 2x up, that gives the picture back exactly. Between 1x and 2x a
+# game pixel's centre may fall on the real pixel that its edge with a neighbour blurs over,
+# mixed with at most 1/scale - 1/2 of that neighbour: $shot_fuzz is that share in percent
+# (and 0 where the shot is exact), and the helpers below that compare colours allow it.
+shot_fuzz=0
 shoot() {
     window_geometry
     picture_fit "$window_width" "$window_height"
+    shot_fuzz=0
+    if [ "$picture_scale" = 0 ]; then
+        shot_fuzz=$(awk -v w="$picture_width" 'BEGIN { f = 100 * (640 / w - 0.5); print (f > 0 ? int(f) + 3 : 0) }')
+    fi
     import -window root "$work/screen.png" || fail "screenshot failed"
     convert "$work/screen.png" -crop "${window_width}x$window_height+$window_x+$window_y" +repage "$work/whole.png"
-    convert "$work/whole.png" -crop "$((640 * picture_scale))x$((480 * picture_scale))+$picture_x+$picture_y" +repage \
+    convert "$work/whole.png" -crop "${picture_width}x$picture_height+$picture_x+$picture_y" +repage \
         -sample 640x480\! "$work/window.png"
 }
 
@@ -217,8 +248,17 @@ keep_shot() {
     [ -z "${KELMO_WINDOW_SHOTS:-}" ] || cp "$work/window.png" "$KELMO_WINDOW_SHOTS/$1.png"
 }
 
-# count_color X Y W H RRGGBB: pixels of exactly that colour in the rectangle of the last shot.
+# count_color X Y W H RRGGBB: pixels of exactly that colour in the rectangle of the last shot
+# (within $shot_fuzz between 1x and 2x).
 count_color() {
+    if [ "$shot_fuzz" != 0 ]; then
+        local differ
+        convert "$work/window.png" -crop "$3x$4+$1+$2" +repage -alpha off "$work/count.png"
+        convert "$work/count.png" -fill "#$5" -colorize 100 "$work/count-want.png"
+        differ=$(compare -metric AE -fuzz "$shot_fuzz%" "$work/count.png" "$work/count-want.png" null: 2>&1)
+        echo $(($3 * $4 - differ))
+        return
+    fi
     convert "$work/window.png" -crop "$3x$4+$1+$2" +repage -alpha off -depth 8 -format %c histogram:info:- |
         awk -v want="#$5" 'toupper($3) == toupper(want) { n += $1 } END { print n + 0 }'
 }
@@ -425,18 +465,20 @@ render_text() {
         label:"$1" -alpha off -crop "$((8 * ${#1}))x16+0+0" +repage "$2"
 }
 
-# text_shown X Y TEXT: the last shot shows TEXT in white at (X, Y) on black, pixel for pixel.
+# text_shown X Y TEXT: the last shot shows TEXT in white at (X, Y) on black, pixel for pixel
+# (within $shot_fuzz).
 text_shown() {
     render_text "$3" "$work/text-want.png"
     convert "$work/window.png" -crop "$((8 * ${#3}))x16+$1+$2" +repage "$work/text-shown.png"
-    [ "$(compare -metric AE "$work/text-shown.png" "$work/text-want.png" null: 2>&1)" = 0 ]
+    [ "$(compare -metric AE -fuzz "$shot_fuzz%" "$work/text-shown.png" "$work/text-want.png" null: 2>&1)" = 0 ]
 }
 
-# image_shown X Y FILE: the last shot shows the image FILE (opaque, 1:1) at (X, Y).
+# image_shown X Y FILE: the last shot shows the image FILE (opaque, 1:1) at (X, Y) (within
+# $shot_fuzz).
 image_shown() {
     local size
     size=$(convert "$3" -format '%wx%h' info:)
     convert "$3" -alpha off "$work/image-want.png"
     convert "$work/window.png" -crop "$size+$1+$2" +repage "$work/image-shown.png"
-    [ "$(compare -metric AE "$work/image-shown.png" "$work/image-want.png" null: 2>&1)" = 0 ]
+    [ "$(compare -metric AE -fuzz "$shot_fuzz%" "$work/image-shown.png" "$work/image-want.png" null: 2>&1)" = 0 ]
 }

@@ -15,7 +15,9 @@
 # game frames a second and the time from page load to the title. Then tests/web/touch_test.py
 # plays the page on an emulated landscape and portrait phone with fingers only: the layouts,
 # the touch controls, the service worker offline and across a new build, installability,
-# a cross-origin frame. Then tests/web/replay_test.py, the page's replays: a game kept in
+# a cross-origin frame. tests/web/sound_test.py checks the page's sound: the audio context
+# suspended until the first key or touch, the Sound button and M muting it, the choice kept
+# across a reload. Then tests/web/replay_test.py, the page's replays: a game kept in
 # IndexedDB, listed, watched frame for frame with the watcher's keys, downloaded (and
 # verified by the web build's kelmo-replay.js under node), shared through the clipboard,
 # deleted; the desktop game's replay (tests/replay/desktop-game.kelr) from its #r= link to
@@ -89,6 +91,9 @@ web_serve "$out/serve" "$out/server.log" index.html
 say "serving $out/serve on http://127.0.0.1:$port/"
 rc=0
 timeout 600 "$py" "$tests/web_test.py" "http://127.0.0.1:$port/" "$out" "$out/layout.json" || rc=1
+# The sound: the audio context from the first key or touch, the Sound button, M, the kept choice.
+say "the page's sound"
+timeout 300 "$py" "$tests/sound_test.py" "http://127.0.0.1:$port/" "$build/sound-test" || rc=1
 # The phone tests serve their own copy of the site: they stop the server and deploy a new build.
 say "the page on phones, by touch"
 timeout 900 "$py" "$tests/touch_test.py" "$site" "$build/touch-test" "$out/layout.json" || rc=1

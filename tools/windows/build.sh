@@ -113,7 +113,12 @@ sed 's/$/\r/' >"$package/README.txt" <<EOF
 Kelmo $version for Windows (64-bit)
 
 A falling-block puzzle game. The window can be resized, maximised or made
-fullscreen (F11 or Alt+Enter); the picture is scaled by whole multiples, sharp.
+fullscreen (F11 or Alt+Enter); the picture fills it, crisp: every game pixel
+comes out the same size. To have whole multiples only, with black bars around,
+set KELMO_SCALE to whole, as from a command prompt in this folder:
+  set KELMO_SCALE=whole
+  kelmo.exe
+KELMO_SCALE=fill, the default, fills the window or the screen.
 
 Play: double-click kelmo.exe. Keep the files of this folder together: the game
 needs the three SDL DLLs, Bitmap\ and fonts\ beside it. Only one copy runs at a
@@ -140,8 +145,15 @@ Keys:
   X              turn the other way
   Esc            quit, at any moment
   F11, Alt+Enter fullscreen, and back to the window
+  M              sound off, and on again (kept for the next run)
 A game controller alone plays it all: A = Z, B = X, the D-pad or the left
-stick move and drop, and Back + Start held together for a second quit.
+stick move and drop, and Back + Start held together for a second quit;
+Back + Y pressed together turn the sound off and on.
+
+Sound: made by the game itself, no files. Whether it was left off is kept in
+%APPDATA%\Kelmo\settings.txt. Set KELMO_SOUND=off to start muted whatever
+was kept (KELMO_SOUND=on: with sound). Without a sound device the game plays
+silent.
 
 Licences, in licenses\:
   Kelmo.txt                   the game (MIT)
