@@ -51,6 +51,10 @@ FILL = 0.97
 # multiples, all of it means the browser scaled with nearest neighbour: game pixels of
 # uneven widths.
 CRISP = 0.5
+# How far above a linear blow-up of the same picture the screenshot must score: how much a
+# linear blow-up keeps depends on what the picture shows (the result's large digits keep
+# more), so the linear one is a yardstick beside the screenshot, not a fixed bar below CRISP.
+LINEAR_MARGIN = 0.15
 UNEVEN = 0.95
 LOAD_TIMEOUT = 60
 GAME_OVER_TIMEOUT = 180
@@ -198,8 +202,9 @@ def check_fill(page, name, picture=None):
         raise AssertionError('the picture takes %.1f %% of its room on the limiting side' % (100 * max(shares)))
     if same < 0.8:
         raise AssertionError('the screenshot does not show the picture where the canvas is (%.0f %% alike)' % (100 * same))
-    if crisp < CRISP or linear >= CRISP:
-        raise AssertionError('crispness %.2f (needs %.2f; a linear blow-up %.2f must fall below)' % (crisp, CRISP, linear))
+    if crisp < CRISP or crisp - linear < LINEAR_MARGIN:
+        raise AssertionError('crispness %.2f (needs %.2f, and %.2f above a linear blow-up, which gives %.2f)'
+                             % (crisp, CRISP, LINEAR_MARGIN, linear))
     if r['fit']['scale'] != int(r['fit']['scale']) and crisp >= UNEVEN:
         raise AssertionError('crispness %.2f at %.3fx: the browser scaled the picture with nearest neighbour, '
                              'game pixels of uneven widths' % (crisp, r['fit']['scale']))

@@ -472,7 +472,7 @@ def files(page, fixture, results):
             raise AssertionError('a file over the cap: %r' % s['line'])
 
     def picked():
-        path = os.path.join(page.shots, 'picked.kelr')
+        path = os.path.abspath(os.path.join(page.shots, 'picked.kelr'))
         with open(path, 'wb') as f:
             f.write(base64.b64decode(good))
         page.driver.find_element('id', 'games-file').send_keys(path)
