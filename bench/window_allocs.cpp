@@ -19,9 +19,8 @@
 #include "platform/desktop/recorder.h"
 #include "platform/desktop/replay_store.h"
 #include "platform/kit.h"
-#include "platform/replay/replay_file.h"
-#include "platform/sdl/sdl_images.h"
 #include "platform/sdl/sdl_kit.h"
+#include "platform/sdl/sdl_replay.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -183,12 +182,8 @@ int main(int argc, char** argv)
     if (Kelmo_Start() == -1)
         return 1;
     Kelmo_Restart();
-    if (recording) {
-        unsigned missing = 0;
-        for (int k = 0; k < ReplayFile_ImageCount; ++k)
-            missing |= SdlImages_Failed(ReplayFile_ImageNames[k]) ? 1u << k : 0u;
-        Recorder_Start(replays, SdlKit_ClockSeed, static_cast<std::uint8_t>(missing));
-    }
+    if (recording)
+        Recorder_Start(replays, SdlKit_ClockSeed, SdlReplay_MissingImages());
     const Counts afterStart = Now();
     const BlocksGame& game = Kelmo_Record();
 

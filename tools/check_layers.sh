@@ -8,11 +8,11 @@
 #
 # Inside platform/, the kits (platform/README.md) run one way as well:
 #   seam (kit.h, kit_game.h) <- common <- sdl <- desktop, web;  common <- scripted
-#   seam, common <- replay <- desktop, web
+#   seam, common <- replay <- sdl, desktop, web
 # common/ and sdl/ include neither the desktop nor the web kit, those two do not include
 # each other, the scripted kit includes no SDL kit, and the seam includes no kit. The
-# replay codec is plain C++: only the desktop and web kits use it, and neither it nor
-# common/ includes SDL.
+# replay codec (with the journal a run is recorded into and the watcher's speeds) is plain
+# C++: only the SDL kits use it, and neither it nor common/ includes SDL.
 # Inside the desktop and web kits' folders, the kit itself (<folder>_kit.cpp) and its
 # program entry (<folder>_main.cpp) stand on top: the units they call (present, wait,
 # pacing, fit, ...) never include them back. (sdl/ is not such a kit: sdl_kit.h there is
@@ -44,7 +44,7 @@ kit_may_include() {
     case $1 in
     seam) echo "" ;;
     common) echo "seam" ;;
-    sdl) echo "seam common" ;;
+    sdl) echo "seam common replay" ;;
     desktop | web) echo "seam common sdl replay" ;;
     scripted | replay) echo "seam common" ;;
     *) echo "seam common" ;; # a new folder: it may use what every kit shares until it says more

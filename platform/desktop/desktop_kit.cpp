@@ -8,7 +8,7 @@
 #include "platform/desktop/present.h"
 #include "platform/desktop/single_instance.h"
 #include "platform/desktop/sound_setting.h"
-#include "platform/desktop/watch_keys.h"
+#include "platform/sdl/watch_keys.h"
 #include "platform/kit.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input.h"

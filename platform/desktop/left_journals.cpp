@@ -1,6 +1,6 @@
 #include "platform/desktop/left_journals.h"
 
-#include "platform/desktop/journal.h"
+#include "platform/replay/journal.h"
 #include "platform/desktop/journal_file.h"
 #include "platform/desktop/kit_mode.h"
 #include "platform/desktop/replay_store.h"

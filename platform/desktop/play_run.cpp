@@ -7,27 +7,10 @@
 #include "platform/desktop/replay_store.h"
 #include "platform/kit.h"
 #include "platform/kit_game.h"
-#include "platform/replay/replay_file.h"
-#include "platform/sdl/sdl_images.h"
 #include "platform/sdl/sdl_kit.h"
+#include "platform/sdl/sdl_replay.h"
 
 #include <cstdio>
-
-namespace {
-
-// The images whose loads failed at start-up, as a replay's header holds them.
-std::uint8_t MissingImages()
-{
-    unsigned bits = 0;
-    for (int k = 0; k < ReplayFile_ImageCount; ++k) {
-        if (SdlImages_Failed(ReplayFile_ImageNames[k])) {
-            bits |= 1u << k;
-        }
-    }
-    return static_cast<std::uint8_t>(bits);
-}
-
-} // namespace
 
 int DesktopRun_Play(const RunObserver* observer)
 {
@@ -51,7 +34,7 @@ int DesktopRun_Play(const RunObserver* observer)
     // seed the kit has just given stays.
     Kelmo_Restart();
     if (kept) {
-        Recorder_Start(replays, SdlKit_ClockSeed, MissingImages());
+        Recorder_Start(replays, SdlKit_ClockSeed, SdlReplay_MissingImages());
     }
     std::uint32_t frames = 0;
     for (;;) {

@@ -1,9 +1,10 @@
 #include "platform/desktop/recorder.h"
 
-#include "platform/desktop/journal.h"
 #include "platform/desktop/journal_file.h"
 #include "platform/desktop/replay_store.h"
 #include "platform/kit_game.h"
+#include "platform/replay/journal.h"
+#include "platform/replay/journal_writer.h"
 #include "platform/replay/replay_file.h"
 
 #include <cstdio>
@@ -13,30 +14,19 @@
 
 namespace {
 
-// A batch holds at most a change a frame and its count; it goes out once half full.
-constexpr std::size_t BatchRecords = 2 * (Recorder_BatchFrames + 1);
 // A journal a run can write: a change every frame up to the frame cap, a count a batch.
 constexpr std::size_t JournalLimit =
     Journal_HeaderSize + Journal_RecordSize * (2 * static_cast<std::size_t>(ReplayFile_FrameCap) + 16);
 
 const UserFolder* folder = nullptr;
 JournalFile journal;
-bool active = false;
-std::uint32_t frames = 0;
-std::uint32_t batchStart = 0;
-int lastPad = 0;
-std::uint8_t batch[BatchRecords * Journal_RecordSize];
-std::size_t batchRecords = 0;
-// At the frame cap recording stops, with the score and hash of that frame.
-bool capped = false;
-int cappedScore = 0;
-std::uint64_t cappedHash = 0;
+JournalWriter writer;
 
 // The one line a lost replay gets; recording stops and the journal goes.
 void GiveUp(const char* what)
 {
     std::fprintf(stderr, "kelmo: this game's replay is not kept: %s\n", what);
-    active = false;
+    writer.active = false;
     JournalFile_Remove(*folder, journal);
 }
 
@@ -48,18 +38,15 @@ void JournalFailed(const UserFileError& error)
     GiveUp(line.text);
 }
 
-bool Flush()
+// Each batch goes to the journal's file with one plain write.
+bool Append(void*, const std::uint8_t* records, std::size_t size)
 {
-    Journal_PutCount(batch + batchRecords * Journal_RecordSize, frames);
-    ++batchRecords;
     UserFileError error;
-    const bool written = JournalFile_Append(journal, batch, batchRecords * Journal_RecordSize, error);
-    batchRecords = 0;
-    batchStart = frames;
-    if (!written) {
+    if (!JournalFile_Append(journal, records, size, error)) {
         JournalFailed(error);
+        return false;
     }
-    return written;
+    return true;
 }
 
 } // namespace
@@ -67,11 +54,7 @@ bool Flush()
 void Recorder_Start(const UserFolder& replays, std::uint32_t seed, std::uint8_t missingImages)
 {
     folder = &replays;
-    frames = 0;
-    batchStart = 0;
-    lastPad = 0;
-    batchRecords = 0;
-    capped = false;
+    writer.active = false;
     JournalHeader header;
     header.missingImages = missingImages;
     header.rules = static_cast<std::uint32_t>(Kelmo_RulesVersion());
@@ -80,33 +63,16 @@ void Recorder_Start(const UserFolder& replays, std::uint32_t seed, std::uint8_t 
     std::uint8_t bytes[Journal_HeaderSize];
     Journal_PutHeader(header, bytes);
     UserFileError error;
-    active = JournalFile_Create(replays, header.startedAt, bytes, sizeof bytes, journal, error);
-    if (!active) {
+    if (!JournalFile_Create(replays, header.startedAt, bytes, sizeof bytes, journal, error)) {
         std::fprintf(stderr, "kelmo: this game's replay is not kept: %s\n", error.text);
+        return;
     }
+    JournalWriter_Start(writer, Append, nullptr);
 }
 
 void Recorder_Frame(int pad)
 {
-    if (!active || capped) {
-        return;
-    }
-    if (frames == ReplayFile_FrameCap) {
-        capped = true;
-        cappedScore = Kelmo_Score();
-        cappedHash = Kelmo_StateHash();
-        Flush();
-        return;
-    }
-    if (pad != lastPad) {
-        Journal_PutChange(batch + batchRecords * Journal_RecordSize, frames, pad);
-        ++batchRecords;
-        lastPad = pad;
-    }
-    ++frames;
-    if (frames - batchStart >= Recorder_BatchFrames || batchRecords >= BatchRecords / 2) {
-        Flush();
-    }
+    JournalWriter_Frame(writer, pad);
 }
 
 void Recorder_Finish(char* kept, std::size_t size)
@@ -114,12 +80,12 @@ void Recorder_Finish(char* kept, std::size_t size)
     if (kept != nullptr && size > 0) {
         kept[0] = '\0';
     }
-    if (!active) {
+    if (!writer.active) {
         return;
     }
-    const int score = capped ? cappedScore : Kelmo_Score();
-    const std::uint64_t hash = capped ? cappedHash : Kelmo_StateHash();
-    if (!capped && !Flush()) {
+    const int score = JournalWriter_Score(writer);
+    const std::uint64_t hash = JournalWriter_Hash(writer);
+    if (!JournalWriter_Flush(writer)) {
         return;
     }
     // The replay is built from what the journal holds, so what a killed run would have
@@ -137,7 +103,7 @@ void Recorder_Finish(char* kept, std::size_t size)
         GiveUp(problem.text);
         return;
     }
-    if (reader.frames != frames) {
+    if (reader.frames != writer.frames) {
         GiveUp("its journal does not hold every frame played");
         return;
     }
@@ -147,7 +113,7 @@ void Recorder_Finish(char* kept, std::size_t size)
         return;
     }
     JournalFile_Remove(*folder, journal);
-    active = false;
+    writer.active = false;
     if (kept != nullptr && size > 0) {
         std::snprintf(kept, size, "%s", name.c_str());
     }
@@ -155,5 +121,5 @@ void Recorder_Finish(char* kept, std::size_t size)
 
 bool Recorder_Active()
 {
-    return active;
+    return writer.active;
 }

@@ -5,7 +5,8 @@
 //
 // The frame loop only appends a pad change to memory set aside for it; every five seconds
 // of frames (or sooner, when that memory is half full) the batch goes to the journal with
-// one plain write. Nothing is allocated and nothing waits for the disk inside a frame.
+// one plain write (journal_writer.h). Nothing is allocated and nothing waits for the disk
+// inside a frame.
 //
 // A folder that cannot be written or a full disk costs the replay and one line on stderr,
 // never the game: recording stops, the game goes on.
@@ -13,10 +14,8 @@
 
 #include "platform/desktop/user_files.h"
 
+#include <cstddef>
 #include <cstdint>
-
-// Frames between two batches: five seconds of play.
-constexpr std::uint32_t Recorder_BatchFrames = 5 * 60;
 
 // Starts the journal in `folder` (which must stay open until Recorder_Finish) for a run
 // seeded with `seed` whose loads of those images failed.

@@ -1,10 +1,9 @@
 // The replays folder (the data folder's "replays", user_files.h): every game played is kept
-// there as a replay file named after when it was played and its score,
-// "2026-12-15_21-04-33_score-1200.kelr" in local time, with "_2", "_3"... after it when two
-// games would share a name.
+// there as a replay file named after when it was played and its score (ReplayFile_Name,
+// replay_file.h), with "_2", "_3"... after it when two games would share a name.
 #pragma once
 
-#include "platform/desktop/journal.h"
+#include "platform/replay/journal.h"
 #include "platform/desktop/user_files.h"
 #include "platform/replay/replay_file.h"
 
@@ -12,15 +11,10 @@
 #include <string>
 #include <vector>
 
-constexpr char ReplayStore_Suffix[] = ".kelr";
-
 bool ReplayStore_Open(UserFolder& folder, UserFileError& error);
 
-// The name of a replay with that header; `attempt` 1 is the plain name, later ones carry
-// their number.
-std::string ReplayStore_Name(const ReplayHeader& header, int attempt);
-// Keeps a replay file under a name of its own, written whole (user_files.h). The name it
-// got goes to `name`.
+// Keeps a replay file under a name of its own (ReplayFile_Name), written whole
+// (user_files.h). The name it got goes to `name`.
 bool ReplayStore_Keep(const UserFolder& folder, const ReplayHeader& header, const std::vector<std::uint8_t>& bytes,
                       std::string& name, UserFileError& error);
 // Keeps the replay of a journal's frames, which came to that score and hash.

@@ -9,19 +9,16 @@
 #include "platform/desktop/left_journals.h"
 #include "platform/desktop/picture_canvas.h"
 #include "platform/desktop/replay_store.h"
-#include "platform/desktop/watch_keys.h"
-#include "platform/desktop/watch_state.h"
 #include "platform/kit.h"
 #include "platform/kit_game.h"
 #include "platform/replay/replay_file.h"
 #include "platform/replay/replay_link.h"
-#include "platform/replay/replay_pads.h"
+#include "platform/replay/watch_state.h"
 #include "platform/sdl/regular_file.h"
-#include "platform/sdl/sdl_images.h"
-#include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_kit.h"
+#include "platform/sdl/sdl_replay.h"
+#include "platform/sdl/watch_keys.h"
 
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -80,81 +77,22 @@ bool Load(const char* what, std::vector<std::uint8_t>& bytes, std::string& shown
 
 // A replay being played in the window.
 struct Watcher {
-    Replay replay;
-    PadReader pads;
-    std::uint32_t frames = 0; // frames run since the start
+    SdlReplay player;
     WatchState state;
-    WatchEnd end;
-    const RunObserver* observer = nullptr;
     char title[256] = "";
 };
-
-// Once every frame has run: how the replay came out against its header.
-void NoteEnd(Watcher& watcher)
-{
-    const ReplayHeader& header = watcher.replay.header;
-    watcher.end = WatchEnd{true, watcher.frames, header.frames, Kelmo_Score(), header.score,
-                           Kelmo_StateHash() == header.hash};
-}
-
-void RunFrame(Watcher& watcher, bool drawn)
-{
-    const int pad = ReplayPads_Read(watcher.pads);
-    if (pad < 0) {
-        return;
-    }
-    SdlKit_SetDrawing(drawn);
-    if (drawn) {
-        Kit_Clear();
-    }
-    SdlInput_ReplayPad(pad);
-    Kelmo_Frame();
-    SdlKit_SetDrawing(true);
-    ++watcher.frames;
-    if (watcher.observer != nullptr && watcher.observer->afterFrame != nullptr) {
-        watcher.observer->afterFrame(watcher.observer->context, watcher.frames);
-    }
-    if (watcher.frames == watcher.replay.header.frames) {
-        NoteEnd(watcher);
-    }
-}
-
-// Runs `count` frames (fewer once the replay ends); only the last one run is drawn.
-void RunFrames(Watcher& watcher, std::uint32_t count)
-{
-    const std::uint32_t left = watcher.replay.header.frames - watcher.frames;
-    count = count < left ? count : left;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        RunFrame(watcher, i + 1 == count);
-    }
-}
-
-// Back to the start as the recorded run started, then `frames` frames run again with only
-// the last one drawn.
-void RunTo(Watcher& watcher, std::uint32_t frames)
-{
-    Kelmo_Restart();
-    Kit_SeedRandom(watcher.replay.header.seed);
-    ReplayPads_StartReading(watcher.pads, watcher.replay.pads, watcher.replay.padSize, watcher.replay.header.frames);
-    watcher.frames = 0;
-    watcher.end = WatchEnd{};
-    watcher.state.owed = 0;
-    if (watcher.replay.header.frames == 0) {
-        NoteEnd(watcher);
-    }
-    RunFrames(watcher, frames);
-}
 
 // Back to the start, and its first frame drawn.
 void StartOver(Watcher& watcher)
 {
-    RunTo(watcher, 1);
+    SdlReplay_RunTo(watcher.player, 1);
+    watcher.state.owed = 0;
 }
 
 void ShowTitle(Watcher& watcher)
 {
     char title[sizeof watcher.title];
-    WatchState_Title(watcher.state, watcher.end, title, sizeof title);
+    WatchState_Title(watcher.state, watcher.player.end, title, sizeof title);
     if (std::strcmp(title, watcher.title) != 0) {
         std::memcpy(watcher.title, title, sizeof title);
         SDL_SetWindowTitle(SdlKit_Window, title);
@@ -164,28 +102,10 @@ void ShowTitle(Watcher& watcher)
 // Says once, on stdout, how the replay ended, as the title shows it.
 void ReportEnd(const Watcher& watcher, const char* shown)
 {
-    const WatchEnd& end = watcher.end;
-    if (WatchState_Matches(end)) {
-        std::printf("kelmo: %s: played to its end: frames, score and hash match the file (frames %" PRIu32
-                    ", score %d)\n", shown, end.frames, end.score);
-    } else {
-        std::printf("kelmo: %s: played to its end: frames %" PRIu32 " (file %" PRIu32 "), score %d (file %d), "
-                    "hash %s\n", shown, end.frames, end.headerFrames, end.score, end.headerScore,
-                    end.hashMatches ? "matches" : "differs");
-    }
+    char line[256];
+    WatchState_EndLine(watcher.player.end, line, sizeof line);
+    std::printf("kelmo: %s: %s\n", shown, line);
     std::fflush(stdout);
-}
-
-// An image the recorded run had that failed to load here: the replay may not play as it
-// was played (and what is drawn differs).
-void WarnOfImages(const ReplayHeader& header)
-{
-    for (int k = 0; k < ReplayFile_ImageCount; ++k) {
-        if ((header.missingImages >> k & 1) == 0 && SdlImages_Failed(ReplayFile_ImageNames[k])) {
-            std::fprintf(stderr, "kelmo: Bitmap/%s did not load here, but it did in the game recorded: the replay "
-                         "may not play as it was played\n", ReplayFile_ImageNames[k]);
-        }
-    }
 }
 
 } // namespace
@@ -199,31 +119,35 @@ int DesktopRun_Watch(const char* what, const RunObserver* observer)
     }
     static Watcher watcher;
     watcher = Watcher{};
-    watcher.observer = observer;
+    SdlReplay& player = watcher.player;
+    if (observer != nullptr) {
+        player.afterFrame = observer->afterFrame;
+        player.context = observer->context;
+    }
     ReplayError error;
-    if (!ReplayFile_Read(bytes.data(), bytes.size(), static_cast<std::uint32_t>(Kelmo_RulesVersion()), watcher.replay,
+    if (!ReplayFile_Read(bytes.data(), bytes.size(), static_cast<std::uint32_t>(Kelmo_RulesVersion()), player.replay,
                          error)) {
         std::fprintf(stderr, "kelmo: %s: %s\n", shown.c_str(), error.text);
         return 2;
     }
     // The images that failed in the recorded run fail here too, before the game loads them.
-    for (int k = 0; k < ReplayFile_ImageCount; ++k) {
-        if (watcher.replay.header.missingImages >> k & 1) {
-            SdlImages_Refuse(ReplayFile_ImageNames[k]);
-        }
-    }
+    SdlReplay_RefuseImages(player.replay.header);
     KitMode_Set(KitMode::Watch);
     if (Kelmo_Start() == -1) {
         KitMode_Set(KitMode::Play);
         return -1;
     }
-    WarnOfImages(watcher.replay.header);
+    // The replay may not play as it was played (and what is drawn differs).
+    if (const char* lost = SdlReplay_LostImage(player.replay.header)) {
+        std::fprintf(stderr, "kelmo: Bitmap/%s did not load here, but it did in the game recorded: the replay "
+                     "may not play as it was played\n", lost);
+    }
     StartOver(watcher);
     ShowTitle(watcher);
     bool reported = false;
     for (;;) {
         if (observer != nullptr && observer->beforePass != nullptr) {
-            observer->beforePass(observer->context, watcher.frames);
+            observer->beforePass(observer->context, player.frames);
         }
         if (Kit_Pump() != 0 || Kit_Present() != 0 || Kit_EscHeld()) {
             break;
@@ -234,7 +158,7 @@ int DesktopRun_Watch(const char* what, const RunObserver* observer)
             if (keys[i] == WatchKey::Home) {
                 StartOver(watcher);
             } else if (keys[i] == WatchKey::End) {
-                RunFrames(watcher, watcher.replay.header.frames - watcher.frames);
+                SdlReplay_Run(player, player.replay.header.frames - player.frames);
             } else {
                 WatchState_Key(watcher.state, keys[i]);
             }
@@ -242,14 +166,12 @@ int DesktopRun_Watch(const char* what, const RunObserver* observer)
         const auto frames = static_cast<std::uint32_t>(WatchState_Frames(watcher.state));
         // A canvas made anew (the window resized, a lost device) holds no picture: a paused
         // or slow replay would show black until its next frame, so its frame is drawn again.
-        if (PictureCanvas_Remade() && frames == 0 && watcher.frames > 0) {
-            const WatchState state = watcher.state;
-            RunTo(watcher, watcher.frames);
-            watcher.state = state;
+        if (PictureCanvas_Remade() && frames == 0 && player.frames > 0) {
+            SdlReplay_RunTo(player, player.frames);
         }
-        RunFrames(watcher, frames);
+        SdlReplay_Run(player, frames);
         ShowTitle(watcher);
-        if (watcher.end.ended && !reported) {
+        if (player.end.ended && !reported) {
             ReportEnd(watcher, shown.c_str());
             reported = true;
         }

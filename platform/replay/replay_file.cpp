@@ -1,6 +1,8 @@
 #include "platform/replay/replay_file.h"
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 const char* const ReplayFile_ImageNames[ReplayFile_ImageCount] = {
     "Result.bmp", "tetblock.bmp", "FieldFrame.png", "gameover.png", "tetblockover.bmp"};
@@ -39,6 +41,16 @@ CrcTable MakeCrcTable()
         table.entries[n] = c;
     }
     return table;
+}
+
+bool LocalTime(std::int64_t seconds, std::tm& out)
+{
+    const std::time_t when = static_cast<std::time_t>(seconds);
+#if defined(_WIN32)
+    return localtime_s(&out, &when) == 0;
+#else
+    return localtime_r(&when, &out) != nullptr;
+#endif
 }
 
 bool Refuse(ReplayError& error, const char* text)
@@ -164,4 +176,22 @@ bool ReplayFile_Write(const ReplayHeader& header, const PadWriter& pads, std::ve
         std::memcpy(at + ReplayFile_HeaderSize, data.data(), data.size());
     Put(at + total - 4, ReplayFile_Crc32(at, total - 4), 4);
     return true;
+}
+
+std::string ReplayFile_Name(const ReplayHeader& header, int attempt)
+{
+    std::tm when{};
+    char date[48] = "undated";
+    // Formatted by hand: the browser build's strftime is a large piece of script.
+    if (LocalTime(header.playedAt, when)) {
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d_%02d-%02d-%02d", when.tm_year + 1900, when.tm_mon + 1,
+                      when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec);
+    }
+    char name[96];
+    if (attempt <= 1) {
+        std::snprintf(name, sizeof name, "%s_score-%d%s", date, header.score, ReplayFile_Suffix);
+    } else {
+        std::snprintf(name, sizeof name, "%s_score-%d_%d%s", date, header.score, attempt, ReplayFile_Suffix);
+    }
+    return name;
 }

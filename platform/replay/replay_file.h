@@ -20,9 +20,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr int ReplayFile_FormatVersion = 1;
+constexpr char ReplayFile_Suffix[] = ".kelr";
 constexpr int ReplayFile_HeaderSize = 40;
 constexpr std::size_t ReplayFile_MinSize = ReplayFile_HeaderSize + 4;
 // Limits on what a stranger's file may ask of a reader: ten hours of frames at 60 a second,
@@ -64,3 +66,8 @@ bool ReplayFile_Write(const ReplayHeader& header, const PadWriter& pads, std::ve
 
 // The CRC-32 of zlib and PNG.
 std::uint32_t ReplayFile_Crc32(const std::uint8_t* bytes, std::size_t size);
+
+// The name a replay file is kept under: when it was played, in local time, and its score,
+// "2026-12-15_21-04-33_score-1200.kelr". `attempt` 1 is the plain name; later ones carry
+// their number ("..._score-1200_2.kelr"), for two games that would share a name.
+std::string ReplayFile_Name(const ReplayHeader& header, int attempt);

@@ -1,7 +1,8 @@
 // The page around the game: whether the player is here, fullscreen, the messages when the
 // game ends or fails, and the game's start (Module, then kelmo.js). How the picture is
-// shown is fit.js's, the sound sound.js's. index.html loads it after touch.js, fit.js and
-// sound.js; the page carries no script of its own, so its Content-Security-Policy can
+// shown is fit.js's, the sound sound.js's; the replays, their list and which run comes
+// first are replays.js's. index.html loads it after touch.js, fit.js, sound.js and
+// replays.js; the page carries no script of its own, so its Content-Security-Policy can
 // refuse inline scripts.
 (function () {
   'use strict';
@@ -14,6 +15,7 @@
   var lastError = '';
   var build = document.querySelector('meta[name="kelmo-build"]').content;
   var touch = window.KelmoTouch;
+  var replays = window.KelmoReplays;
   var fit = window.KelmoFit.fit;
   var Module;
 
@@ -90,18 +92,21 @@
       message.hidden = true;
       canvas.focus();
       showPause();
+      if (replays) replays.ready();
       // When the title is first on screen, for the page's start-up time.
       (function firstFrame() {
         if (Module._kelmo_frames() > 0) Module.kelmoFirstFrameMs = performance.now();
         else requestAnimationFrame(firstFrame);
       })();
     },
-    onKelmoEnded: function () {
+    // stopped: the page ended the run to start another one (replays.js).
+    onKelmoEnded: function (stopped) {
+      if (stopped) return;
       ended = true;
       if (touch) touch.end();
       canvas.style.visibility = 'hidden';
       status.textContent = '';
-      say('The game has ended.<br><a class="again" href="">Play again</a>');
+      if (!(replays && replays.ended())) say('The game has ended.<br><a class="again" href="">Play again</a>');
     },
     onKelmoFailed: function () {
       ended = true;
@@ -121,6 +126,16 @@
     return;
   }
   if (touch) touch.start(Module, function () { fit(); showPause(); }, toggleFullscreen);
+  // Another run starts on the page: a replay watched, or a game after one.
+  function resume() {
+    ended = false;
+    if (touch) touch.again();
+    canvas.style.visibility = '';
+    message.hidden = true;
+    canvas.focus({ preventScroll: true });
+    showPause();
+  }
+  if (replays) replays.start(Module, resume);
   // The kept sound setting goes to the kit at start; the page runs the audio context.
   if (window.KelmoSound) window.KelmoSound.start(Module, playerHere);
   // Offline play and installing: sw.js keeps this build. Refused in some frames and private

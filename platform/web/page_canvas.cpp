@@ -8,6 +8,7 @@ namespace {
 
 int asked = 1;
 int applied = 0;
+bool remade = false;
 
 } // namespace
 
@@ -20,6 +21,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int kelmo_canvas_multiple(int multiple)
 void PageCanvas_Start(SDL_Window* window, SDL_Renderer* renderer)
 {
     applied = asked;
+    remade = true;
     // The window's size is the canvas's backing store (the page sets only its CSS size);
     // the renderer learns the new size at once from the window's size event.
     SDL_SetWindowSize(window, Kit_PictureWidth * applied, Kit_PictureHeight * applied);
@@ -32,4 +34,11 @@ void PageCanvas_Follow(SDL_Window* window, SDL_Renderer* renderer)
     if (asked != applied) {
         PageCanvas_Start(window, renderer);
     }
+}
+
+bool PageCanvas_Remade()
+{
+    const bool was = remade;
+    remade = false;
+    return was;
 }

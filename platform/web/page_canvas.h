@@ -25,3 +25,6 @@ void PageCanvas_Start(SDL_Window* window, SDL_Renderer* renderer);
 // The same, only when the page asked for another multiple since: before a frame is drawn.
 // Between changes it does nothing and allocates nothing (a change may allocate).
 void PageCanvas_Follow(SDL_Window* window, SDL_Renderer* renderer);
+// True once after the backing store was made anew (it starts out blank): a picture that
+// stands still (a paused replay) must be drawn again.
+bool PageCanvas_Remade();

@@ -12,7 +12,8 @@
 var BUILD = '@KELMO_BUILD@';
 var CACHE = 'kelmo-' + BUILD;
 var PAGE = 'index.html';
-var VERSIONED = ['page.js', 'page.css', 'touch.js', 'touch.css', 'fit.js', 'kelmo.js', 'kelmo.wasm', 'kelmo.data'];
+var VERSIONED = ['page.js', 'page.css', 'touch.js', 'touch.css', 'fit.js', 'replays.js', 'replays.css', 'kelmo.js',
+  'kelmo.wasm', 'kelmo.data'];
 VERSIONED.push('sound.js');
 var PLAIN = [PAGE, 'manifest.webmanifest', 'kelmo-192.png', 'kelmo-512.png', 'kelmo-maskable-512.png',
   'LICENSES.txt'];

@@ -1,5 +1,6 @@
 // The touch controls: Left, Right and Down on a d-pad, Turn and Turn back, Quit and
-// Fullscreen, shown on touch screens.
+// Fullscreen, shown on touch screens; while a replay plays, the watcher's controls in place
+// of the d-pad and the turns (replays.js switches them).
 //
 // A control presses the very key it stands for: the page sends the canvas the same
 // KeyboardEvent (code and keyCode) a keyboard would, and SDL takes it like a real key. So
@@ -20,7 +21,14 @@
     ArrowDown: { key: 'ArrowDown', keyCode: 40 },
     KeyZ: { key: 'z', keyCode: 90 },
     KeyX: { key: 'x', keyCode: 88 },
-    Escape: { key: 'Escape', keyCode: 27 }
+    Escape: { key: 'Escape', keyCode: 27 },
+    // The watcher's: pause, one frame, speed, start and result.
+    Space: { key: ' ', keyCode: 32 },
+    Period: { key: '.', keyCode: 190 },
+    Equal: { key: '+', keyCode: 187 },
+    Minus: { key: '-', keyCode: 189 },
+    Home: { key: 'Home', keyCode: 36 },
+    End: { key: 'End', keyCode: 35 }
   };
   // Quit takes a hold this long, so that a stray touch cannot end the game.
   var QUIT_HOLD_MS = 1000;
@@ -181,9 +189,10 @@
       if (e.pointerType !== 'mouse' && !game.contains(e.target)) onPointerDown(e);
     });
     // No compatibility mouse events, focus changes or clicks from a finger on the game
-    // area: SDL would take a finger on the canvas for a mouse button. Links still work.
+    // area: SDL would take a finger on the canvas for a mouse button. Links, the buttons of
+    // the line below the picture and the list of games kept still work.
     game.addEventListener('touchstart', function (e) {
-      if (!(e.target.closest && e.target.closest('a'))) e.preventDefault();
+      if (!(e.target.closest && e.target.closest('a, #controls button, #games'))) e.preventDefault();
     }, { passive: false });
     // Keyboard and screen reader users activate a control as a button: one tap of its key.
     game.addEventListener('click', function (e) {
@@ -214,9 +223,16 @@
     root.classList.add('ended');
   }
 
+  // Another run starts on the page (a replay, or a game after one).
+  function again() {
+    ended = false;
+    root.classList.remove('ended');
+  }
+
   window.KelmoTouch = {
     start: start,
     end: end,
+    again: again,
     shown: function () { return shown; }
   };
 })();

@@ -17,9 +17,11 @@
 #include "platform/web/page_view.h"
 #include "platform/web/pass_clock.h"
 #include "platform/web/web_sound.h"
+#include "platform/web/web_watch.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_kit.h"
+#include "platform/sdl/watch_keys.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -37,8 +39,9 @@ EM_JS(int, Web_WantsSoftwareRenderer, (), {
     return Module['kelmoRenderer'] === 'software' ? 1 : 0;
 });
 
-EM_JS(void, Web_Ended, (), {
-    if (typeof Module['onKelmoEnded'] === 'function') Module['onKelmoEnded']();
+// stopped: the page asked for the end (kelmo_stop), to start another run.
+EM_JS(void, Web_Ended, (int stopped), {
+    if (typeof Module['onKelmoEnded'] === 'function') Module['onKelmoEnded'](!!stopped);
 });
 
 EM_JS(void, Web_Failed, (), {
@@ -52,6 +55,8 @@ bool (*runPass)() = nullptr;
 void (*endProgram)() = nullptr;
 
 bool started = false;
+// Between WebKit_Run and the run's end.
+bool running = false;
 bool gameFocused = false;
 PassClock passClock;
 // Game frames run since start-up, read by the page and its tests.
@@ -70,6 +75,9 @@ void HandleEvent(const SDL_Event& event)
         // Focus comes from the page (Web_GameHasFocus), not from SDL's window events,
         // which know only the browser window and not the canvas.
         SdlInput_HandleEvent(event);
+        if (WebWatch_Watching()) {
+            WatchKeys_HandleEvent(event);
+        }
     }
 }
 
@@ -108,11 +116,12 @@ void Present()
     SDL_RenderPresent(SdlKit_Renderer);
 }
 
-void EndGame()
+void EndGame(bool stopped)
 {
     emscripten_cancel_main_loop();
+    running = false;
     endProgram();
-    Web_Ended();
+    Web_Ended(stopped ? 1 : 0);
 }
 
 // The browser's frame callback.
@@ -147,7 +156,7 @@ void Frame()
     }
     for (int i = 0; i < due; ++i) {
         if (!runPass()) {
-            EndGame();
+            EndGame(false);
             return;
         }
         ++framesRun;
@@ -210,14 +219,30 @@ int Kit_Present()
 
 int WebKit_Run(int (*start)(), bool (*pass)(), void (*end)())
 {
+    if (running) {
+        return -1;
+    }
     runPass = pass;
     endProgram = end;
     if (start() == -1) {
         Web_Failed();
         return -1;
     }
+    running = true;
     // 0 frames a second: the browser's display frame callback. The call returns at once
     // (no simulated infinite loop) and the runtime stays alive for the callbacks.
     emscripten_set_main_loop(Frame, 0, 0);
     return 0;
+}
+
+void WebKit_Stop()
+{
+    if (running) {
+        EndGame(true);
+    }
+}
+
+bool WebKit_Running()
+{
+    return running;
 }

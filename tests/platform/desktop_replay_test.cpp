@@ -8,7 +8,7 @@
 #include "main/scene_state.h"
 #include "model/blocks_game.h"
 #include "platform/desktop/desktop_run.h"
-#include "platform/desktop/journal.h"
+#include "platform/replay/journal.h"
 #include "platform/desktop/journal_file.h"
 #include "platform/desktop/replay_store.h"
 #include "platform/kit.h"
@@ -193,7 +193,7 @@ protected:
         observer.afterFrame = Player::After;
         observer.context = &player;
         EXPECT_EQ(DesktopRun_Play(&observer), 0);
-        const std::vector<std::string> kept = Files(ReplayStore_Suffix);
+        const std::vector<std::string> kept = Files(ReplayFile_Suffix);
         EXPECT_EQ(kept.size(), 1u);
         EXPECT_TRUE(Files(JournalFile_Suffix).empty()) << "the journal is left behind";
         if (kept.size() != 1) {
@@ -243,7 +243,7 @@ TEST_F(DesktopReplay, PlayedGameIsKeptAndWatchedFrameForFrame)
     }
     EXPECT_TRUE(kept == player.pads);
     // The name says when and what.
-    EXPECT_EQ(fs::path(keptPath).filename().string(), ReplayStore_Name(header, 1));
+    EXPECT_EQ(fs::path(keptPath).filename().string(), ReplayFile_Name(header, 1));
     // How tests/replay/desktop-game.kelr was made (tests/traces/README.md).
     if (const char* keep = std::getenv("KELMO_KEEP_REPLAY")) {
         fs::copy_file(keptPath, keep, fs::copy_options::overwrite_existing);
@@ -337,7 +337,7 @@ TEST_F(DesktopReplay, JournalsOfKilledRunsBecomeReplays)
     EXPECT_EQ(viewer.highest, 3900u);
     EXPECT_EQ(viewer.title, "Kelmo - replay 1x - ended: frames, score and hash match the file");
 
-    const std::vector<std::string> kept = Files(ReplayStore_Suffix);
+    const std::vector<std::string> kept = Files(ReplayFile_Suffix);
     ASSERT_EQ(kept.size(), 2u);
     for (const std::string& path : kept) {
         const std::vector<unsigned char> bytes = ReadFile(path);

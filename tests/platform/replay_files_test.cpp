@@ -2,7 +2,7 @@
 // files and their names, the journal as a killed run leaves it, and the journal's hold.
 #include "kit_fixture.h"
 
-#include "platform/desktop/journal.h"
+#include "platform/replay/journal.h"
 #include "platform/desktop/journal_file.h"
 #include "platform/desktop/replay_store.h"
 #include "platform/desktop/user_files.h"

@@ -2,7 +2,7 @@
 // runs at each speed, paused and stepping, the title that says so; and the program's
 // command line.
 #include "platform/desktop/desktop_options.h"
-#include "platform/desktop/watch_state.h"
+#include "platform/replay/watch_state.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 """The picture fills its room, crisp, in each engine a player uses; a game is played there to
 its result; the touch layout and the phone's view of the play area.
 
-    fill_test.py ENGINE URL RESULTS_DIR LAYOUT
+    fill_test.py ENGINE URL RESULTS_DIR LAYOUT [REPLAY_LINK]
 
 ENGINE is chromium, firefox or webkit (engines.py); URL the served test folder
 (tools/web/test.sh makes it: engines.html is the page with tests/web/hooks/csp.js, which
@@ -10,7 +10,10 @@ keeps what the browser reports against the page's policy). The page runs SDL's s
 renderer (?renderer=software), so the test can read the canvas's backing store: the
 game's picture as it drew it, at the whole multiple. LAYOUT holds the line of
 kelmo-replay --layout. Screenshots go to RESULTS_DIR/ENGINE-*.png. Ends with a line
-'N passed, N failed'.
+'N passed, N failed'. REPLAY_LINK names a file holding the "#r=..." link of a replay the
+desktop game recorded (tests/replay/desktop-game.kelr): in each engine the page plays it to
+its end and says its frame count, score and hash matched (tests/web/replay_test.py tests
+the page's replays in Chromium at length).
 
 Desktop viewports of 1366 x 657 and 1920 x 969 (a laptop's and a 1080p screen's browser
 window): the picture fills the room the page gives it (the stage) on its limiting side,
@@ -48,6 +51,10 @@ FILL = 0.97
 # multiples, all of it means the browser scaled with nearest neighbour: game pixels of
 # uneven widths.
 CRISP = 0.5
+# How far above a linear blow-up of the same picture the screenshot must score: how much a
+# linear blow-up keeps depends on what the picture shows (the result's large digits keep
+# more), so the linear one is a yardstick beside the screenshot, not a fixed bar below CRISP.
+LINEAR_MARGIN = 0.15
 UNEVEN = 0.95
 LOAD_TIMEOUT = 60
 GAME_OVER_TIMEOUT = 180
@@ -195,8 +202,9 @@ def check_fill(page, name, picture=None):
         raise AssertionError('the picture takes %.1f %% of its room on the limiting side' % (100 * max(shares)))
     if same < 0.8:
         raise AssertionError('the screenshot does not show the picture where the canvas is (%.0f %% alike)' % (100 * same))
-    if crisp < CRISP or linear >= CRISP:
-        raise AssertionError('crispness %.2f (needs %.2f; a linear blow-up %.2f must fall below)' % (crisp, CRISP, linear))
+    if crisp < CRISP or crisp - linear < LINEAR_MARGIN:
+        raise AssertionError('crispness %.2f (needs %.2f, and %.2f above a linear blow-up, which gives %.2f)'
+                             % (crisp, CRISP, LINEAR_MARGIN, linear))
     if r['fit']['scale'] != int(r['fit']['scale']) and crisp >= UNEVEN:
         raise AssertionError('crispness %.2f at %.3fx: the browser scaled the picture with nearest neighbour, '
                              'game pixels of uneven widths' % (crisp, r['fit']['scale']))
@@ -436,6 +444,27 @@ def default_renderer(page, title, results):
                 % page.engine.name, test)
 
 
+def replay_link(page, path, results):
+    with open(path) as f:
+        link = f.read().strip()
+
+    def test():
+        page.engine.viewport(*DESKTOPS[0])
+        # Another query than the page before: an address that differs only after # would
+        # not load the page again.
+        page.load('?renderer=software&watch' + link)
+        for _ in range(3):  # to 8x: every frame run, the last of each eight drawn
+            page.tap('=')
+        line = wait_for('the replay\'s end line', lambda: page.engine.js(
+            'var t = document.getElementById("replay-text").textContent; return /played to its end/i.test(t) ? t : ""'),
+            60, 0.2)
+        print('figure: %s: %s' % (page.engine.name, line), flush=True)
+        if 'frames, score and hash match the file (frames 908, score 200)' not in line:
+            raise AssertionError('the replay ended with %r' % line)
+    results.run('%s: a replay the desktop game recorded plays from its #r= link to its end, and the page says frames, '
+                'score and hash matched' % page.engine.name, test)
+
+
 def csp(page, results):
     def test():
         page.leave()
@@ -457,6 +486,8 @@ def main():
         phone(page, PORTRAIT, results, top_out=True)
         phone(page, LANDSCAPE, results, top_out=False)
         default_renderer(page, title, results)
+        if len(sys.argv) > 5:
+            replay_link(page, sys.argv[5], results)
         csp(page, results)
     finally:
         engine.quit()

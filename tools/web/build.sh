@@ -10,6 +10,7 @@
 #   page.js, page.css           the page's script and styles (none are inline)
 #   touch.js, touch.css         the touch controls and the phone layouts
 #   fit.js                      how the picture fills the page, and the phone's view
+#   replays.js, replays.css     the games kept in the browser, and replays watched
 #   sound.js                    the Sound button, the kept choice and the page's audio context
 #   sw.js, manifest.webmanifest the service worker (offline play) and the app manifest
 #   kelmo-*.png                 the manifest's icons, drawn by tools/make_assets.py
@@ -58,7 +59,7 @@ site="$build/site"
 rm -rf "$site"
 mkdir -p "$site/licenses"
 page="$repo/platform/web"
-page_files=(index.html page.js page.css touch.js touch.css fit.js)
+page_files=(index.html page.js page.css touch.js touch.css fit.js replays.js replays.css)
 page_files+=(sound.js)
 for f in "${page_files[@]}" sw.js manifest.webmanifest; do
     cp "$page/$f" "$site/"

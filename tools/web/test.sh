@@ -17,14 +17,20 @@
 # the touch controls, the service worker offline and across a new build, installability,
 # a cross-origin frame. tests/web/sound_test.py checks the page's sound: the audio context
 # suspended until the first key or touch, the Sound button and M muting it, the choice kept
-# across a reload. All three check that the browser reported nothing against the page's
-# Content-Security-Policy. Then tests/web/fill_test.py, in each engine a player uses (Chromium,
+# across a reload. Then tests/web/replay_test.py, the page's replays: a game kept in
+# IndexedDB, listed, watched frame for frame with the watcher's keys, downloaded (and
+# verified by the web build's kelmo-replay.js under node), shared through the clipboard,
+# deleted; the desktop game's replay (tests/replay/desktop-game.kelr) from its #r= link to
+# its matched end; a table of bad links; files dropped and picked; a closed page's game;
+# IndexedDB refused; the list and the watcher's touch controls in the layouts. Each checks
+# that the browser reported nothing against the page's Content-Security-Policy. Then
+# tests/web/fill_test.py, in each engine a player uses (Chromium,
 # Debian's firefox-esr through WebDriver BiDi with puppeteer-core from the npm registry,
 # cached in ~/.cache/kelmo/npm-*, and WebKitGTK's MiniBrowser through WebKitWebDriver under a
 # private Xvfb), all on the one build: the picture filling its room, crisp, at desktop
 # viewports; a game by keys to its result; the touch layout and the phone's view of the play
-# area, with touches the page's script makes (only Chromium emulates touch). It prints what
-# each engine's run took. The tests find the well and the texts where the build's
+# area, with touches the page's script makes (only Chromium emulates touch); the desktop
+# game's replay from its link to its matched end. It prints what each engine's run took. The tests find the well and the texts where the build's
 # kelmo-replay --layout says they are. Screenshots go to BUILD_DIR/web-test/,
 # BUILD_DIR/touch-test/ and BUILD_DIR/fill-test/.
 set -euo pipefail
@@ -65,11 +71,12 @@ cp -r "$site/." "$out/serve/"
 #   missing-frame.html  FieldFrame.png taken out of the game's files
 #   gamepad.html        a standard gamepad, driven by the test through window.kelmoPad
 #   engines.html        what the browser reports against the page's policy, kept for the test
+#   no-idb.html         IndexedDB refused, as private windows and some frames refuse it
 # and frame-host.html, a frame for viewports narrower than a browser's window allows.
 page_script='<script src="page.js?b='
 grep -q "^$page_script" "$site/index.html" || die "index.html changed: no page.js script line to put the test hooks before"
 cp "$repo/tests/web/hooks/frame-host.html" "$out/serve/"
-for hook in missing-frame gamepad csp; do
+for hook in missing-frame gamepad csp no-idb; do
     cp "$repo/tests/web/hooks/$hook.js" "$out/serve/test-$hook.js"
     page=$hook.html
     [[ $hook == csp ]] && page=engines.html
@@ -91,7 +98,19 @@ timeout 300 "$py" "$tests/sound_test.py" "http://127.0.0.1:$port/" "$build/sound
 say "the page on phones, by touch"
 timeout 900 "$py" "$tests/touch_test.py" "$site" "$build/touch-test" "$out/layout.json" || rc=1
 
-# The picture's fill, a game and the phone's view in each engine, on the same build and server.
+# The page's replays: the kit's web build of kelmo-replay makes the links and verifies the
+# downloads; the fixture is a replay the desktop game recorded on Linux x86-64.
+say "the page's replays"
+replay_tool=$build/kelmo/tools/replay/kelmo-replay.js
+replay_fixture=$repo/tests/replay/desktop-game.kelr
+started=$SECONDS
+timeout 600 "$py" "$tests/replay_test.py" "http://127.0.0.1:$port/" "$build/replay-test" "$out/layout.json" \
+    "$replay_tool" "$replay_fixture" || rc=1
+say "the replay tests took $((SECONDS - started)) s"
+
+# The picture's fill, a game and the phone's view in each engine, on the same build and
+# server; and the fixture's link played to its end.
+node "$replay_tool" --link "$replay_fixture" >"$out/fixture-link.txt"
 engines=${KELMO_WEB_ENGINES:-chromium firefox webkit}
 for engine in $engines; do
     started=$SECONDS
@@ -116,7 +135,7 @@ for engine in $engines; do
     esac
     say "$engine: the picture's fill, a game to its result, the touch layout and the phone's view"
     env "${env[@]}" timeout 600 "$py" "$tests/fill_test.py" "$engine" "http://127.0.0.1:$port/" "$build/fill-test" \
-        "$out/layout.json" || rc=1
+        "$out/layout.json" "$out/fixture-link.txt" || rc=1
     say "$engine took $((SECONDS - started)) s, installing included"
 done
 exit "$rc"

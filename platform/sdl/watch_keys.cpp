@@ -1,4 +1,4 @@
-#include "platform/desktop/watch_keys.h"
+#include "platform/sdl/watch_keys.h"
 
 namespace {
 

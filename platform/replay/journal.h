@@ -19,9 +19,11 @@
 #pragma once
 
 #include "platform/replay/replay_error.h"
+#include "platform/replay/replay_file.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 constexpr std::size_t Journal_HeaderSize = 24;
 constexpr std::size_t Journal_RecordSize = 8;
@@ -53,3 +55,7 @@ bool Journal_Read(const std::uint8_t* bytes, std::size_t size, JournalHeader& he
                   ReplayError& error);
 // The next frame's pad, or -1 once every frame has been handed out.
 int Journal_NextPad(JournalReader& reader);
+// The replay file of a journal's frames, which came to that score and hash: its header
+// goes to `replay`, its bytes to `bytes`. False, with `error` set, past the caps.
+bool Journal_MakeReplay(const JournalHeader& header, JournalReader reader, int score, std::uint64_t hash,
+                        ReplayHeader& replay, std::vector<std::uint8_t>& bytes, ReplayError& error);

@@ -1,4 +1,4 @@
-#include "platform/desktop/watch_state.h"
+#include "platform/replay/watch_state.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -48,6 +48,18 @@ int WatchState_Frames(WatchState& state)
 bool WatchState_Matches(const WatchEnd& end)
 {
     return end.frames == end.headerFrames && end.score == end.headerScore && end.hashMatches;
+}
+
+void WatchState_EndLine(const WatchEnd& end, char* line, std::size_t size)
+{
+    if (WatchState_Matches(end)) {
+        std::snprintf(line, size, "played to its end: frames, score and hash match the file (frames %" PRIu32
+                      ", score %d)", end.frames, end.score);
+    } else {
+        std::snprintf(line, size, "played to its end: frames %" PRIu32 " (file %" PRIu32 "), score %d (file %d), "
+                      "hash %s", end.frames, end.headerFrames, end.score, end.headerScore,
+                      end.hashMatches ? "matches" : "differs");
+    }
 }
 
 void WatchState_Title(const WatchState& state, const WatchEnd& end, char* title, std::size_t size)

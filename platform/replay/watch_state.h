@@ -1,6 +1,7 @@
 // How a replay is being watched: its speed, whether it is paused, how many of the game's
-// frames each shown frame runs, and the window title that says all that. Decisions only:
-// the watcher (desktop_run.h) runs the frames.
+// frames each shown frame runs, and the title that says all that. Decisions only: the
+// watcher of each kit runs the frames (the desktop's window, desktop_run.h; the page,
+// platform/web/web_watch.h).
 //
 // Speed changes how many game frames run per shown frame, never what a frame shows: at 8x
 // eight frames run and the last is shown; at 1/4x one runs every fourth shown frame and
@@ -41,6 +42,9 @@ struct WatchEnd {
     bool hashMatches = false;
 };
 bool WatchState_Matches(const WatchEnd& end);
+// How the replay ended, in a line: "played to its end: frames, score and hash match the
+// file (frames 908, score 200)", or each of them against the file's.
+void WatchState_EndLine(const WatchEnd& end, char* line, std::size_t size);
 
 // "Kelmo - replay 2x", "Kelmo - replay 1/4x paused", and at the end whether frames, score
 // and hash matched the file's header.

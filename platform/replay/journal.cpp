@@ -1,6 +1,5 @@
-#include "platform/desktop/journal.h"
+#include "platform/replay/journal.h"
 
-#include "platform/replay/replay_file.h"
 #include "platform/replay/replay_pads.h"
 
 #include <cstring>
@@ -123,4 +122,25 @@ int Journal_NextPad(JournalReader& reader)
     }
     ++reader.frame;
     return reader.pad;
+}
+
+bool Journal_MakeReplay(const JournalHeader& header, JournalReader reader, int score, std::uint64_t hash,
+                        ReplayHeader& replay, std::vector<std::uint8_t>& bytes, ReplayError& error)
+{
+    // Its coder's models are large for a stack.
+    static PadWriter pads;
+    ReplayPads_StartWriting(pads);
+    for (int pad; (pad = Journal_NextPad(reader)) >= 0;) {
+        ReplayPads_Write(pads, pad);
+    }
+    ReplayPads_FinishWriting(pads);
+    replay = ReplayHeader{};
+    replay.missingImages = header.missingImages;
+    replay.rules = header.rules;
+    replay.seed = header.seed;
+    replay.score = score;
+    replay.hash = hash;
+    replay.playedAt = header.startedAt;
+    replay.frames = pads.coding.frames;
+    return ReplayFile_Write(replay, pads, bytes, error);
 }
