@@ -1,5 +1,5 @@
 #include "platform/replay/journal.h"
-
+#include "platform/replay/little_endian.h"
 #include "platform/replay/replay_pads.h"
 
 #include <cstring>
@@ -11,25 +11,11 @@ constexpr int Version = 1;
 constexpr unsigned KindChange = 1;
 constexpr unsigned KindCount = 2;
 
-std::uint64_t Get(const std::uint8_t* at, int bytes)
-{
-    std::uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        value = value << 8 | at[i];
-    return value;
-}
-
-void Put(std::uint8_t* at, std::uint64_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 void PutRecord(std::uint8_t* at, std::uint32_t frame, int pad, unsigned kind)
 {
-    Put(at, frame, 4);
-    Put(at + 4, static_cast<std::uint32_t>(pad) & ReplayPads_Mask, 2);
-    Put(at + 6, kind, 2);
+    LittleEndian_Put(at, frame, 4);
+    LittleEndian_Put(at + 4, static_cast<std::uint32_t>(pad) & ReplayPads_Mask, 2);
+    LittleEndian_Put(at + 6, kind, 2);
 }
 
 } // namespace
@@ -39,10 +25,10 @@ void Journal_PutHeader(const JournalHeader& header, std::uint8_t* at)
     std::memcpy(at, Magic, 4);
     at[4] = Version;
     at[5] = header.missingImages;
-    Put(at + 6, header.rules, 2);
-    Put(at + 8, header.seed, 4);
-    Put(at + 12, 0, 4);
-    Put(at + 16, static_cast<std::uint64_t>(header.startedAt), 8);
+    LittleEndian_Put(at + 6, header.rules, 2);
+    LittleEndian_Put(at + 8, header.seed, 4);
+    LittleEndian_Put(at + 12, 0, 4);
+    LittleEndian_Put(at + 16, static_cast<std::uint64_t>(header.startedAt), 8);
 }
 
 void Journal_PutChange(std::uint8_t* at, std::uint32_t frame, int pad)
@@ -68,9 +54,9 @@ bool Journal_Read(const std::uint8_t* bytes, std::size_t size, JournalHeader& he
         return false;
     }
     header.missingImages = bytes[5];
-    header.rules = static_cast<std::uint32_t>(Get(bytes + 6, 2));
-    header.seed = static_cast<std::uint32_t>(Get(bytes + 8, 4));
-    header.startedAt = static_cast<std::int64_t>(Get(bytes + 16, 8));
+    header.rules = static_cast<std::uint32_t>(LittleEndian_Get(bytes + 6, 2));
+    header.seed = static_cast<std::uint32_t>(LittleEndian_Get(bytes + 8, 4));
+    header.startedAt = static_cast<std::int64_t>(LittleEndian_Get(bytes + 16, 8));
     if (header.missingImages >> ReplayFile_ImageCount != 0) {
         ReplayError_Set(error, "journal header is corrupt (image bits 0x%02x)", header.missingImages);
         return false;
@@ -85,9 +71,9 @@ bool Journal_Read(const std::uint8_t* bytes, std::size_t size, JournalHeader& he
     int pad = 0;
     for (std::size_t i = 0; i < available; ++i) {
         const std::uint8_t* at = reader.records + i * Journal_RecordSize;
-        const auto frame = static_cast<std::uint32_t>(Get(at, 4));
-        const int value = static_cast<int>(Get(at + 4, 2));
-        const unsigned kind = static_cast<unsigned>(Get(at + 6, 2));
+        const auto frame = static_cast<std::uint32_t>(LittleEndian_Get(at, 4));
+        const int value = static_cast<int>(LittleEndian_Get(at + 4, 2));
+        const unsigned kind = static_cast<unsigned>(LittleEndian_Get(at + 6, 2));
         if (kind == KindChange && frame >= counted && static_cast<std::int64_t>(frame) > lastChange && value != pad
             && frame < ReplayFile_FrameCap) {
             lastChange = frame;
@@ -111,10 +97,10 @@ int Journal_NextPad(JournalReader& reader)
     }
     while (reader.next < reader.recordCount) {
         const std::uint8_t* at = reader.records + reader.next * Journal_RecordSize;
-        if (Get(at + 6, 2) == KindChange && Get(at, 4) <= reader.frame) {
-            reader.pad = static_cast<int>(Get(at + 4, 2));
+        if (LittleEndian_Get(at + 6, 2) == KindChange && LittleEndian_Get(at, 4) <= reader.frame) {
+            reader.pad = static_cast<int>(LittleEndian_Get(at + 4, 2));
             ++reader.next;
-        } else if (Get(at + 6, 2) == KindCount && Get(at, 4) <= reader.frame) {
+        } else if (LittleEndian_Get(at + 6, 2) == KindCount && LittleEndian_Get(at, 4) <= reader.frame) {
             ++reader.next;
         } else {
             break;

@@ -1,4 +1,5 @@
 #include "platform/replay/replay_file.h"
+#include "platform/replay/little_endian.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,20 +13,6 @@ static_assert(ReplayFile_FrameCap < ReplayPads_MaxFrames, "the pad data holds ev
 namespace {
 
 const std::uint8_t Magic[4] = {'K', 'E', 'L', 'R'};
-
-std::uint64_t Get(const std::uint8_t* at, int bytes)
-{
-    std::uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        value = value << 8 | at[i];
-    return value;
-}
-
-void Put(std::uint8_t* at, std::uint64_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 struct CrcTable {
     std::uint32_t entries[256];
@@ -94,7 +81,7 @@ bool ReplayFile_Read(const std::uint8_t* bytes, std::size_t size, std::uint32_t 
                         ReplayFile_HeaderSize);
         return false;
     }
-    const std::uint64_t total = Get(bytes + 8, 4);
+    const std::uint64_t total = LittleEndian_Get(bytes + 8, 4);
     if (total < ReplayFile_MinSize || total > ReplayFile_SizeCap) {
         ReplayError_Set(error, "header is corrupt (it gives a size of %s bytes)", ReplayError_Count(total).text);
         return false;
@@ -104,7 +91,7 @@ bool ReplayFile_Read(const std::uint8_t* bytes, std::size_t size, std::uint32_t 
                         ReplayError_Count(total).text);
         return false;
     }
-    if (ReplayFile_Crc32(bytes, total - 4) != Get(bytes + total - 4, 4))
+    if (ReplayFile_Crc32(bytes, total - 4) != LittleEndian_Get(bytes + total - 4, 4))
         return Refuse(error, "checksum mismatch");
     if (size > total) {
         ReplayError_Set(error, "%s bytes after its end (byte %s)", ReplayError_Count(size - total).text,
@@ -114,12 +101,12 @@ bool ReplayFile_Read(const std::uint8_t* bytes, std::size_t size, std::uint32_t 
 
     ReplayHeader& header = replay.header;
     header.missingImages = bytes[5];
-    header.rules = static_cast<std::uint32_t>(Get(bytes + 6, 2));
-    header.seed = static_cast<std::uint32_t>(Get(bytes + 12, 4));
-    header.frames = static_cast<std::uint32_t>(Get(bytes + 16, 4));
-    header.score = static_cast<std::int32_t>(static_cast<std::uint32_t>(Get(bytes + 20, 4)));
-    header.hash = Get(bytes + 24, 8);
-    header.playedAt = static_cast<std::int64_t>(Get(bytes + 32, 8));
+    header.rules = static_cast<std::uint32_t>(LittleEndian_Get(bytes + 6, 2));
+    header.seed = static_cast<std::uint32_t>(LittleEndian_Get(bytes + 12, 4));
+    header.frames = static_cast<std::uint32_t>(LittleEndian_Get(bytes + 16, 4));
+    header.score = static_cast<std::int32_t>(static_cast<std::uint32_t>(LittleEndian_Get(bytes + 20, 4)));
+    header.hash = LittleEndian_Get(bytes + 24, 8);
+    header.playedAt = static_cast<std::int64_t>(LittleEndian_Get(bytes + 32, 8));
     if (header.frames > ReplayFile_FrameCap) {
         ReplayError_Set(error, "%s frames is past the cap of %s", ReplayError_Count(header.frames).text,
                         ReplayError_Count(ReplayFile_FrameCap).text);
@@ -165,16 +152,16 @@ bool ReplayFile_Write(const ReplayHeader& header, const PadWriter& pads, std::ve
     std::memcpy(at, Magic, 4);
     at[4] = ReplayFile_FormatVersion;
     at[5] = header.missingImages;
-    Put(at + 6, header.rules, 2);
-    Put(at + 8, total, 4);
-    Put(at + 12, header.seed, 4);
-    Put(at + 16, frames, 4);
-    Put(at + 20, static_cast<std::uint32_t>(header.score), 4);
-    Put(at + 24, header.hash, 8);
-    Put(at + 32, static_cast<std::uint64_t>(header.playedAt), 8);
+    LittleEndian_Put(at + 6, header.rules, 2);
+    LittleEndian_Put(at + 8, total, 4);
+    LittleEndian_Put(at + 12, header.seed, 4);
+    LittleEndian_Put(at + 16, frames, 4);
+    LittleEndian_Put(at + 20, static_cast<std::uint32_t>(header.score), 4);
+    LittleEndian_Put(at + 24, header.hash, 8);
+    LittleEndian_Put(at + 32, static_cast<std::uint64_t>(header.playedAt), 8);
     if (!data.empty())
         std::memcpy(at + ReplayFile_HeaderSize, data.data(), data.size());
-    Put(at + total - 4, ReplayFile_Crc32(at, total - 4), 4);
+    LittleEndian_Put(at + total - 4, ReplayFile_Crc32(at, total - 4), 4);
     return true;
 }
 
