@@ -193,8 +193,11 @@ hold Escape 0.2
 expect_exit "$game_pid" 0
 pass "Esc exits 0"
 # Sound or none (a machine, or a Wine, without a sound device): the game played all the same,
-# and said at most one line, that it plays silent.
-errors=$(cat "$work/game-$((${#game_pids[@]} - 1)).err")
+# and said at most one line, that it plays silent. Under Wine on a machine with no sound card,
+# Wine's own ALSA driver has the host's libasound write "ALSA lib ..." lines to the same
+# stderr while it looks for a card: those are Wine's, not the game's, and a Windows player
+# never sees them. The game's own lines end in CR LF on Windows.
+errors=$(tr -d '\r' <"$work/game-$((${#game_pids[@]} - 1)).err" | grep -v '^ALSA lib ' || true)
 [[ $(grep -c . <<<"$errors") -le 1 ]] || fail "more than one line on stderr: $errors"
 [[ -z $errors || $errors == "kelmo: no sound ("*"); playing silent" ]] || fail "an unexpected line on stderr: $errors"
 pass "sound: ${errors:-a device played}"
