@@ -38,19 +38,6 @@ constexpr KeyOfBit Keys[] = {
     {Pad_C, SDL_SCANCODE_C},       {Pad_A, SDL_SCANCODE_A},
 };
 
-void PushTyped(SDL_Keycode key)
-{
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.sym = key;
-    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    SDL_PushEvent(&event);
-    event.type = SDL_KEYUP;
-    event.key.state = SDL_RELEASED;
-    SDL_PushEvent(&event);
-}
-
 // A player at the keyboard: a few frames on the title, Z, then the bot, until two seconds
 // after its first cleared row (or the game's end); then Esc. The kit paces the frames at
 // 60 a second, so the game is kept short. Every frame's state hash and the pad the frame

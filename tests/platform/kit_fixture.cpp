@@ -167,6 +167,19 @@ void PushKey(SDL_Scancode key, bool down, bool repeat)
     SDL_PushEvent(&event);
 }
 
+void PushTyped(SDL_Keycode key)
+{
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    SDL_PushEvent(&event);
+    event.type = SDL_KEYUP;
+    event.key.state = SDL_RELEASED;
+    SDL_PushEvent(&event);
+}
+
 void PushWindowEvent(SDL_WindowEventID what)
 {
     SDL_Event event{};

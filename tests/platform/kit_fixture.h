@@ -49,6 +49,8 @@ private:
 
 // Events as the system would deliver them, queued for the next pump.
 void PushKey(SDL_Scancode key, bool down, bool repeat = false);
+// A key typed by what it means (SDLK_PLUS), pressed and released, as the watcher reads it.
+void PushTyped(SDL_Keycode key);
 void PushWindowEvent(SDL_WindowEventID what);
 void PushQuit();
 

@@ -22,19 +22,6 @@ namespace {
 constexpr std::uint32_t LockFrame = 869;
 constexpr std::uint32_t LastFrame = 929;
 
-void PushTyped(SDL_Keycode key)
-{
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.sym = key;
-    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    SDL_PushEvent(&event);
-    event.type = SDL_KEYUP;
-    event.key.state = SDL_RELEASED;
-    SDL_PushEvent(&event);
-}
-
 // The watcher at the keys: 8x up to shortly before the lock, so that the test takes a few
 // seconds, then 1x, at which every frame is drawn and heard (frames run unseen make no
 // sound); after the last frame, Esc once the four-row sound has left the mixer.
