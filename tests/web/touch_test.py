@@ -105,6 +105,11 @@ def cells(picture):
     return found
 
 
+def block(picture):
+    """The block in play: what a square dropped out of the way leaves below is not part of it."""
+    return web_test.falling_block(cells(picture))
+
+
 def shape(found):
     return web_test.shape(found) if found else frozenset()
 
@@ -276,16 +281,19 @@ def game_over_view(phone, name):
 def falling_block(phone):
     """Waits for a falling block that turns into another shape (not the square); drops
     others with Down."""
-    for attempt in range(8):
-        found = cells(phone.picture())
+    for attempt in range(16):
+        found = block(phone.picture())
         s = shape(found)
-        if len(found) == 4 and not (max(c for c, _ in s) == 1 and max(r for _, r in s) == 1):
+        if len(found) != 4:
+            phone.wait_frames(10)  # still partly under NEXT, or not yet dealt
+            continue
+        if not (max(c for c, _ in s) == 1 and max(r for _, r in s) == 1):
             return found
         phone.down(0, 'Down')
         phone.wait_frames(40)
         phone.up(0)
         phone.wait_frames(40)
-    raise AssertionError('no block other than the square in 8 tries')
+    raise AssertionError('no block other than the square in 16 tries')
 
 
 def landscape(driver, url, server, serve, shots, results):
@@ -317,7 +325,7 @@ def landscape(driver, url, server, serve, shots, results):
             phone.tap('Right')
         # Where a turn alone takes the block; three more turns bring it back.
         phone.tap('Turn')
-        turned = cells(phone.picture())
+        turned = block(phone.picture())
         for _ in range(3):
             phone.tap('Turn')
         # Left held (briefly: its repeat starts after ten frames) while a second finger taps.
@@ -326,7 +334,7 @@ def landscape(driver, url, server, serve, shots, results):
         phone.up(1)
         phone.up(0)
         phone.wait_frames(3)
-        both = cells(phone.picture('hold-left-tap-turn'))
+        both = block(phone.picture('hold-left-tap-turn'))
         if len(both) != 4 or shape(both) != shape(turned) or min(c for c, _ in both) >= min(c for c, _ in turned):
             raise AssertionError('Left held and Turn tapped gave %s; Turn alone gave %s' % (sorted(both), sorted(turned)))
 
@@ -469,10 +477,10 @@ def portrait(driver, url, shots, results):
         phone.tap('Turn')
         wait_for('the field frame', lambda: frame_shown(phone.picture()), 5)
         phone.wait_frames(20)
-        before = cells(phone.picture())
+        before = block(phone.picture())
         ActionChains(driver, duration=0).key_down(Keys.ARROW_LEFT).key_up(Keys.ARROW_LEFT).perform()
         phone.wait_frames(3)
-        after = cells(phone.picture())
+        after = block(phone.picture())
         if phone.rect('Left')[1]:
             raise AssertionError('the controls still show after a key press')
         if not before or min(c for c, _ in after) != min(c for c, _ in before) - 1:
@@ -494,9 +502,9 @@ def portrait(driver, url, shots, results):
         phone.touch('touchCancel', [])
         phone.fingers.clear()
         phone.wait_frames(2)
-        before = cells(phone.picture())
+        before = block(phone.picture())
         phone.wait_frames(40)
-        after = cells(phone.picture())
+        after = block(phone.picture())
         held = driver.execute_script('return document.querySelectorAll(".key.down").length')
         if held or min(c for c, _ in after) != min(c for c, _ in before):
             raise AssertionError('Left still held after touchcancel: %d pressed, %s -> %s'

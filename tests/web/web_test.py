@@ -181,6 +181,22 @@ def block_cells(picture):
     return cells
 
 
+def falling_block(cells):
+    """The cells joined to the highest one: the block in play, apart from what is locked
+    below it (a square dropped out of the way stays in the well)."""
+    if not cells:
+        return set()
+    start = min(cells, key=lambda cell: (cell[1], cell[0]))
+    block, todo = {start}, [start]
+    while todo:
+        c, r = todo.pop()
+        for near in ((c - 1, r), (c + 1, r), (c, r - 1), (c, r + 1)):
+            if near in cells and near not in block:
+                block.add(near)
+                todo.append(near)
+    return block
+
+
 def title_box():
     """The title's three lines (the longest 23 characters), from the title's place."""
     return LAYOUT.text_box(LAYOUT.title, 23, lines=3)
@@ -328,24 +344,26 @@ def play(driver, url, shots, results):
     def move_and_turn():
         p = page['p']
         # An O block turns into itself: drop it and take the next one.
-        for attempt in range(8):
-            before = block_cells(p.shot())
-            square = len(before) == 4 and max(c for c, _ in shape(before)) == 1 and max(r for _, r in shape(before)) == 1
-            if len(before) == 4 and not square:
+        for attempt in range(16):
+            before = falling_block(block_cells(p.shot()))
+            if len(before) != 4:
+                p.wait_frames(10)  # still partly under NEXT, or not yet dealt
+                continue
+            if max(c for c, _ in shape(before)) != 1 or max(r for _, r in shape(before)) != 1:
                 break
             p.keys(Keys.ARROW_DOWN, hold_frames=40)
             p.wait_frames(40)
         moves = [(Keys.ARROW_LEFT, -1), (Keys.ARROW_RIGHT, 1), (Keys.ARROW_RIGHT, 1)]
         for key, step in moves:
-            before = block_cells(p.shot())
+            before = falling_block(block_cells(p.shot()))
             p.tap(key)
-            after = block_cells(p.shot('after-' + ('left' if step < 0 else 'right')))
+            after = falling_block(block_cells(p.shot('after-' + ('left' if step < 0 else 'right'))))
             shift = min(c for c, _ in after) - min(c for c, _ in before)
             if shift != step or shape(after) != shape(before):
                 raise AssertionError('%s moved the block by %d (cells %s -> %s)' % (key, shift, sorted(before), sorted(after)))
-        before = block_cells(p.shot())
+        before = falling_block(block_cells(p.shot()))
         p.tap('z')
-        after = block_cells(p.shot('after-turn'))
+        after = falling_block(block_cells(p.shot('after-turn')))
         if len(after) != 4 or shape(after) == shape(before):
             raise AssertionError('Z did not turn the block (cells %s -> %s)' % (sorted(before), sorted(after)))
 
@@ -444,9 +462,9 @@ def gamepad(driver, url, shots, results):
         press(0)  # A: Z
         wait_for('the field frame after A', lambda: frame_drawn(p.shot()), 5)
         p.wait_frames(20)
-        before = block_cells(p.shot())
+        before = falling_block(block_cells(p.shot()))
         press(14, frames=1)  # d-pad left
-        after = block_cells(p.shot('gamepad-left'))
+        after = falling_block(block_cells(p.shot('gamepad-left')))
         if min(c for c, _ in after) - min(c for c, _ in before) != -1:
             raise AssertionError('d-pad left moved the block from %s to %s' % (sorted(before), sorted(after)))
     results.run('a standard gamepad: A starts, the d-pad moves', test)
