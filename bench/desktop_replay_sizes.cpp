@@ -20,6 +20,7 @@
 #include "platform/kit_game.h"
 #include "platform/replay/replay_file.h"
 #include "platform/replay/replay_link.h"
+#include "platform/sdl/sdl_input.h"
 #include "tests/support/soak_bot.h"
 
 #include <SDL.h>
@@ -40,15 +41,8 @@ void WrapWait(std::uint64_t) {}
 
 namespace {
 
-struct KeyOfBit {
-    int bit;
-    SDL_Scancode key;
-};
-constexpr KeyOfBit Keys[] = {
-    {Pad_Down, SDL_SCANCODE_DOWN}, {Pad_Left, SDL_SCANCODE_LEFT}, {Pad_Right, SDL_SCANCODE_RIGHT},
-    {Pad_Up, SDL_SCANCODE_UP},     {Pad_Z, SDL_SCANCODE_Z},       {Pad_X, SDL_SCANCODE_X},
-    {Pad_C, SDL_SCANCODE_C},       {Pad_A, SDL_SCANCODE_A},       {Pad_Esc, SDL_SCANCODE_ESCAPE},
-};
+// The pad bits the bot presses, and Esc.
+constexpr int Bits[] = {Pad_Down, Pad_Left, Pad_Right, Pad_Up, Pad_Z, Pad_X, Pad_C, Pad_A, Pad_Esc};
 
 void Push(SDL_Scancode key, bool down)
 {
@@ -79,9 +73,9 @@ struct Player {
         if (done >= limit) {
             want = Pad_Esc;
         }
-        for (const KeyOfBit& key : Keys) {
-            if ((want ^ held) & key.bit) {
-                Push(key.key, (want & key.bit) != 0);
+        for (int bit : Bits) {
+            if ((want ^ held) & bit) {
+                Push(SdlInput_KeyFor(bit), (want & bit) != 0);
             }
         }
         changes += want != held;

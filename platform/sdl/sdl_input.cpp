@@ -287,6 +287,16 @@ void SdlInput_ReplayPad(int pad)
     replayPad = pad;
 }
 
+SDL_Scancode SdlInput_KeyFor(int bit)
+{
+    for (const KeyBit& entry : KeyTable) {
+        if (entry.bit == bit) {
+            return entry.key;
+        }
+    }
+    return SDL_SCANCODE_UNKNOWN;
+}
+
 int Kit_PadState()
 {
     if (replayPad >= 0) {

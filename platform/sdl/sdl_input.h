@@ -16,3 +16,7 @@ void SdlInput_Release();
 // A replay played back: from now on Kit_PadState gives `pad`, whatever the keys and the
 // controller hold (they still quit through Kit_EscHeld). -1 gives the pad back to them.
 void SdlInput_ReplayPad(int pad);
+
+// The first key in the table that gives `bit` (SDL_SCANCODE_UNKNOWN for none): what a test or a
+// bench presses to stand for a player.
+SDL_Scancode SdlInput_KeyFor(int bit);

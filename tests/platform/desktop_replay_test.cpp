@@ -15,6 +15,7 @@
 #include "platform/kit_game.h"
 #include "platform/replay/replay_file.h"
 #include "platform/replay/replay_pads.h"
+#include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_kit.h"
 #include "tests/support/soak_bot.h"
 
@@ -27,16 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The keys of the pad bits a player presses, by place.
-struct KeyOfBit {
-    int bit;
-    SDL_Scancode key;
-};
-constexpr KeyOfBit Keys[] = {
-    {Pad_Down, SDL_SCANCODE_DOWN}, {Pad_Left, SDL_SCANCODE_LEFT}, {Pad_Right, SDL_SCANCODE_RIGHT},
-    {Pad_Up, SDL_SCANCODE_UP},     {Pad_Z, SDL_SCANCODE_Z},       {Pad_X, SDL_SCANCODE_X},
-    {Pad_C, SDL_SCANCODE_C},       {Pad_A, SDL_SCANCODE_A},
-};
+// The pad bits a player presses.
+constexpr int Bits[] = {Pad_Down, Pad_Left, Pad_Right, Pad_Up, Pad_Z, Pad_X, Pad_C, Pad_A};
 
 // A player at the keyboard: a few frames on the title, Z, then the bot, until two seconds
 // after its first cleared row (or the game's end); then Esc. The kit paces the frames at
@@ -52,9 +45,9 @@ struct Player {
 
     void Hold(int pad)
     {
-        for (const KeyOfBit& key : Keys) {
-            if ((pad ^ held) & key.bit) {
-                PushKey(key.key, (pad & key.bit) != 0);
+        for (int bit : Bits) {
+            if ((pad ^ held) & bit) {
+                PushKey(SdlInput_KeyFor(bit), (pad & bit) != 0);
             }
         }
         held = pad;
