@@ -189,6 +189,21 @@ void PushWindowEvent(SDL_WindowEventID what)
     SDL_PushEvent(&event);
 }
 
+void UseDiskAudio(const TempFolder& folder)
+{
+    SetEnvironment("SDL_VIDEODRIVER", "dummy");
+    SetEnvironment("SDL_AUDIODRIVER", "disk");
+    SetEnvironment("SDL_DISKAUDIOFILE", folder.File("out.raw").c_str());
+    SetEnvironment("XDG_RUNTIME_DIR", folder.Path().c_str());
+}
+
+void StopDiskAudio()
+{
+    SetEnvironment("SDL_AUDIODRIVER", "dummy");
+    SetEnvironment("SDL_DISKAUDIOFILE", nullptr);
+    SetEnvironment("KELMO_SOUND", nullptr);
+}
+
 void PushQuit()
 {
     SDL_Event event{};

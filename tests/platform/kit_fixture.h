@@ -22,6 +22,11 @@ private:
     std::string path;
 };
 
+// The kit on SDL's dummy video driver with the disk audio driver writing what it would play to
+// `folder`/out.raw, the instance lock in `folder`; StopDiskAudio gives the dummy audio back.
+void UseDiskAudio(const TempFolder& folder);
+void StopDiskAudio();
+
 void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes);
 // Sets (value not null) or removes an environment variable.
 void SetEnvironment(const char* name, const char* value);

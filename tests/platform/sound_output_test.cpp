@@ -18,19 +18,11 @@ namespace {
 // The kit with SDL's disk audio driver writing to a file of its own.
 class DiskAudio : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetEnvironment("SDL_VIDEODRIVER", "dummy");
-        SetEnvironment("SDL_AUDIODRIVER", "disk");
-        SetEnvironment("SDL_DISKAUDIOFILE", folder.File("out.raw").c_str());
-        SetEnvironment("XDG_RUNTIME_DIR", folder.Path().c_str());
-    }
+    void SetUp() override { UseDiskAudio(folder); }
     void TearDown() override
     {
         Kit_End();
-        SetEnvironment("SDL_AUDIODRIVER", "dummy");
-        SetEnvironment("SDL_DISKAUDIOFILE", nullptr);
-        SetEnvironment("KELMO_SOUND", nullptr);
+        StopDiskAudio();
     }
 
     void Start()

@@ -71,10 +71,7 @@ class FourRowsHeard : public ::testing::TestWithParam<HeardCase> {
 protected:
     void SetUp() override
     {
-        SetEnvironment("SDL_VIDEODRIVER", "dummy");
-        SetEnvironment("SDL_AUDIODRIVER", "disk");
-        SetEnvironment("SDL_DISKAUDIOFILE", folder.File("out.raw").c_str());
-        SetEnvironment("XDG_RUNTIME_DIR", folder.Path().c_str());
+        UseDiskAudio(folder);
 #if defined(_WIN32)
         SetEnvironment("APPDATA", folder.Path().c_str());
         settings = folder.File("Kelmo");
@@ -86,9 +83,7 @@ protected:
     }
     void TearDown() override
     {
-        SetEnvironment("SDL_AUDIODRIVER", "dummy");
-        SetEnvironment("SDL_DISKAUDIOFILE", nullptr);
-        SetEnvironment("KELMO_SOUND", nullptr);
+        StopDiskAudio();
 #if defined(_WIN32)
         SetEnvironment("APPDATA", nullptr);
 #else

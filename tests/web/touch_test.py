@@ -296,6 +296,17 @@ def falling_block(phone):
     raise AssertionError('no block other than the square in 16 tries')
 
 
+def hold_down_to_game_over(phone):
+    """Down held on the d-pad until the stack tops out and "GameOver!!" shows."""
+    phone.down(0, 'Down')
+    try:
+        wait_for('game over', lambda: count_colour(phone.picture(), web_test.game_over_label_box(), WHITE) > 50,
+                 web_test.GAME_OVER_TIMEOUT, 0.5)
+    finally:
+        phone.up(0)
+    phone.wait_frames(3)
+
+
 def landscape(driver, url, server, serve, shots, results):
     phone = Phone(driver, LANDSCAPE, shots)
     phone.load(url + '?renderer=software')
@@ -365,13 +376,7 @@ def landscape(driver, url, server, serve, shots, results):
             raise AssertionError('the page moved: %r -> %r' % (before, after))
 
     def top_out_and_result():
-        phone.down(0, 'Down')
-        try:
-            wait_for('game over', lambda: count_colour(phone.picture(), web_test.game_over_label_box(), WHITE) > 50,
-                     web_test.GAME_OVER_TIMEOUT, 0.5)
-        finally:
-            phone.up(0)
-        phone.wait_frames(3)
+        hold_down_to_game_over(phone)
         phone.picture('phone-game-over')
         game_over_view(phone, 'landscape-game-over')
         phone.tap('Turn')
@@ -511,13 +516,7 @@ def portrait(driver, url, shots, results):
                                  % (held, sorted(before), sorted(after)))
 
     def top_out():
-        phone.down(0, 'Down')
-        try:
-            wait_for('game over', lambda: count_colour(phone.picture(), web_test.game_over_label_box(), WHITE) > 50,
-                     web_test.GAME_OVER_TIMEOUT, 0.5)
-        finally:
-            phone.up(0)
-        phone.wait_frames(3)
+        hold_down_to_game_over(phone)
         game_over_view(phone, 'portrait-game-over')
         phone.tap('Turn')
         shown(phone, 'the whole picture on the result', lambda fit: (fit['width'], fit['height']) == LAYOUT.picture)
