@@ -7,7 +7,10 @@ Each run starts a fresh headless Chromium with a VIEWPORT (default 1366x657, a l
 browser window, where the page fills its room at 1.3x from a 2x backing store), loads the
 page (the game is started with Z and left to play), waits 3 s, then counts the CPU time of every Chromium process over SECONDS
 (default 15) of wall clock, and the frames the page's own counter ran. Runs are interleaved:
-game and bare page, with WebGL (SwiftShader) and with SDL's software renderer, ROUNDS times.
+game, game muted and bare page, with WebGL (SwiftShader) and with SDL's software renderer,
+ROUNDS times. The game's sound starts with its first key (Z), as a player's does; muted with
+M, its audio context is suspended, so the difference between the two is what the sound costs
+(the bare page has none).
 A figure, never a pass or fail: the machine is shared, so compare the game with the bare page
 of the same round.
 """
@@ -42,7 +45,7 @@ def browser_cpu(driver):
     return total
 
 
-def one_run(url, renderer, is_game, seconds, viewport):
+def one_run(url, renderer, is_game, muted, seconds, viewport):
     flags = list(WEBGL_FLAGS) if renderer == 'webgl' else []
     driver, profile = web_test.start_browser(flags, without=['--disable-gpu'] if renderer == 'webgl' else [])
     try:
@@ -54,6 +57,8 @@ def one_run(url, renderer, is_game, seconds, viewport):
             raise SystemExit('%s page did not get the %s renderer' % (url, renderer))
         if is_game:
             ActionChains(driver, duration=0).key_down('z', page.canvas).key_up('z', page.canvas).perform()
+            if muted:
+                ActionChains(driver, duration=0).key_down('m', page.canvas).key_up('m', page.canvas).perform()
         time.sleep(3)
         cpu0, (f0, t0) = browser_cpu(driver), driver.execute_script('return [Module._kelmo_frames(), performance.now()]')
         time.sleep(seconds)
@@ -73,18 +78,19 @@ def main():
     results = {}
     for round_ in range(rounds):
         for renderer in ('webgl', 'software'):
-            for name, url in (('game', game_url), ('bare', bare_url)):
-                cpu, fps, shown = one_run(url, renderer, name == 'game', seconds, viewport)
+            for name, url in (('game', game_url), ('muted', game_url), ('bare', bare_url)):
+                cpu, fps, shown = one_run(url, renderer, name != 'bare', name == 'muted', seconds, viewport)
                 results.setdefault((renderer, name), []).append((cpu, fps))
-                print('round %d %-8s %-4s: Chromium CPU %5.1f %% of a core, %5.2f frames a second; %d x %d viewport, '
+                print('round %d %-8s %-5s: Chromium CPU %5.1f %% of a core, %5.2f frames a second; %d x %d viewport, '
                       'picture %.0f x %.0f CSS px from a %dx backing store'
                       % ((round_ + 1, renderer, name, cpu, fps) + viewport + tuple(shown)), flush=True)
     print()
     for renderer in ('webgl', 'software'):
-        game = statistics.median(c for c, _ in results[(renderer, 'game')])
-        bare = statistics.median(c for c, _ in results[(renderer, 'bare')])
-        print('%-8s median CPU: game %5.1f %%, bare SDL2 page %5.1f %%, ratio %.2f'
-              % (renderer, game, bare, game / bare if bare else float('nan')))
+        game, muted, bare = (statistics.median(c for c, _ in results[(renderer, name)])
+                             for name in ('game', 'muted', 'bare'))
+        print('%-8s median CPU: game %5.1f %% (muted %5.1f %%), bare SDL2 page %5.1f %%, ratio %.2f (muted %.2f)'
+              % (renderer, game, muted, bare, game / bare if bare else float('nan'),
+                 muted / bare if bare else float('nan')))
 
 
 if __name__ == '__main__':
