@@ -283,11 +283,10 @@ def falling_block(phone):
     others with Down."""
     for attempt in range(16):
         found = block(phone.picture())
-        s = shape(found)
         if len(found) != 4:
             phone.wait_frames(10)  # still partly under NEXT, or not yet dealt
             continue
-        if not (max(c for c, _ in s) == 1 and max(r for _, r in s) == 1):
+        if not web_test.is_square(found):
             return found
         phone.down(0, 'Down')
         phone.wait_frames(40)

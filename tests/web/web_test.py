@@ -197,6 +197,12 @@ def falling_block(cells):
     return block
 
 
+def is_square(cells):
+    """Four cells two wide and two high: the block a turn leaves as it is."""
+    s = shape(cells)
+    return len(s) == 4 and max(c for c, _ in s) == 1 and max(r for _, r in s) == 1
+
+
 def title_box():
     """The title's three lines (the longest 23 characters), from the title's place."""
     return LAYOUT.text_box(LAYOUT.title, 23, lines=3)
@@ -349,7 +355,7 @@ def play(driver, url, shots, results):
             if len(before) != 4:
                 p.wait_frames(10)  # still partly under NEXT, or not yet dealt
                 continue
-            if max(c for c, _ in shape(before)) != 1 or max(r for _, r in shape(before)) != 1:
+            if not is_square(before):
                 break
             p.keys(Keys.ARROW_DOWN, hold_frames=40)
             p.wait_frames(40)
