@@ -5,8 +5,16 @@
 # tools/arm64/aarch64-linux-gnu.cmake. CMake arguments after the folder go to its configure
 # step (tools/arm64/build.sh builds the tests in the same folder). Installs what is missing
 # with apt-get (through sudo unless you are root). The last line it prints is the package's path.
+# KELMO_JOBS: parallel build jobs (default: every core).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=../tools/lib/build_facts.sh
+. "$top/tools/lib/build_facts.sh"
+# The same sources give the same package: CPack takes the ar members', gzip's and tar's
+# times from SOURCE_DATE_EPOCH, and the files it packs get modes whatever the caller's umask.
+SOURCE_DATE_EPOCH=$(kelmo_source_time)
+export SOURCE_DATE_EPOCH
+umask 022
 arch=$(dpkg --print-architecture)
 if [[ ${1:-} == --arch ]]; then
     arch=${2:?--arch needs an architecture}
@@ -34,7 +42,10 @@ fi
 # Debian's hardening flags, as a Debian build of the game would get them.
 export DEB_BUILD_MAINT_OPTIONS=${DEB_BUILD_MAINT_OPTIONS:-hardening=+all}
 cd "$top"
+# dpkg-buildflags maps only the current folder's path; the build folder's reaches the
+# debug info, and through it the programs' build ids, unless it is mapped too.
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+cxxflags+=" -ffile-prefix-map=$top=. -ffile-prefix-map=$build=build"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 
 # The program has its data folder compiled in, so the prefix is set here, not at install time.
@@ -45,7 +56,7 @@ cmake -S "$top" -B "$build" \
     -DKELMO_DATA_DIR=/usr/share/games/kelmo \
     -DCMAKE_CXX_FLAGS="$cxxflags" \
     -DCMAKE_EXE_LINKER_FLAGS="$ldflags" "${cross[@]}" "$@" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"${KELMO_JOBS:-$(nproc)}"
 
 rm -f "$build"/kelmo_*.deb
 (cd "$build" && cpack -G DEB)

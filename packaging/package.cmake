@@ -85,16 +85,23 @@ install(FILES ${_kelmo_staged}/kelmo.6.gz ${_kelmo_staged}/kelmo-replay.6.gz DES
 install(FILES ${_kelmo_packaging}/copyright ${_kelmo_staged}/changelog.gz
     DESTINATION ${KELMO_INSTALL_DOC_DIR})
 
-# The Debian package.
+# The Debian package. Its version is the release's: the package version and the release
+# number kept beside this file (tools/lib/build_facts.sh reads them the same way for the
+# other artifacts).
+file(READ ${_kelmo_packaging}/release-number _kelmo_release_number)
+string(STRIP "${_kelmo_release_number}" _kelmo_release_number)
+if(NOT _kelmo_release_number MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "packaging/release-number: not a number: '${_kelmo_release_number}'")
+endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelmo)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION}.${_kelmo_release_number})
 set(CPACK_PACKAGE_CONTACT "Kelmo developers <kelmo@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "falling-block puzzle game")
 set(CPACK_PACKAGE_DESCRIPTION_FILE ${_kelmo_packaging}/description.txt)
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # kelmo_2.2_amd64.deb
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # kelmo_2.2.1_amd64.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -5,7 +5,9 @@
 #   kelmo_release_version         the release's version: the package version and the release
 #                                 number kept in packaging/release-number (2.2.1)
 #   kelmo_source_time             the sources' time in seconds since 1970: SOURCE_DATE_EPOCH
-#                                 when set, else the last commit's time
+#                                 when set, else the last commit's time; a tree without git
+#                                 (made by git archive) has that time in packaging/source-time,
+#                                 which git archive fills in (.gitattributes: export-subst)
 #   kelmo_replay_program BUILD    where a CMake build folder keeps the kelmo-replay program
 #                                 (add .exe or .js for the Windows and web builds)
 
@@ -23,11 +25,25 @@ kelmo_release_version() {
 }
 
 kelmo_source_time() {
+    local recorded
     if [[ -n ${SOURCE_DATE_EPOCH:-} ]]; then
+        [[ $SOURCE_DATE_EPOCH =~ ^[0-9]+$ ]] || { echo "SOURCE_DATE_EPOCH is not a number: '$SOURCE_DATE_EPOCH'" >&2; return 1; }
         echo "$SOURCE_DATE_EPOCH"
-    else
-        git -C "$build_facts_top" log -1 --format=%ct
+        return
     fi
+    # Only this tree's own history: a source tarball unpacked inside another repository
+    # must not take that repository's time.
+    if [[ $(git -C "$build_facts_top" rev-parse --show-toplevel 2>/dev/null) == "$(cd "$build_facts_top" && pwd -P)" ]]; then
+        git -C "$build_facts_top" log -1 --format=%ct
+        return
+    fi
+    recorded=$(tr -d '[:space:]' <"$build_facts_top/packaging/source-time")
+    [[ $recorded =~ ^[0-9]+$ ]] || {
+        echo "no git history here, and packaging/source-time holds no time ('$recorded'): make source" \
+            "tarballs with git archive, or set SOURCE_DATE_EPOCH" >&2
+        return 1
+    }
+    echo "$recorded"
 }
 
 kelmo_replay_program() {

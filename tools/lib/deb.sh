@@ -109,6 +109,8 @@ deb_left() {
 }
 
 deb_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# shellcheck source=build_facts.sh
+. "$deb_repo/tools/lib/build_facts.sh"
 deb_installed=
 deb_stop_more() { :; }
 # A failed check leaves nothing installed behind it. Through apt, which waits while another
@@ -124,14 +126,14 @@ declare -A deb_program_type=([amd64]='x86-64' [arm64]='ARM aarch64')
 
 deb_check_package() {
     local package=$1 arch=$2 name=kelmo:$2 version
-    version=$(sed -n 's/^project(kelmo VERSION \([0-9.]*\).*/\1/p' "$deb_repo/CMakeLists.txt")
+    version=$(kelmo_release_version)
     [[ -n ${deb_program_type[$arch]:-} ]] || { echo "deb_check_package: no check for architecture $arch" >&2; return 2; }
 
     # ------------------------------------------------------------------ the package
     echo "package: $package ($(stat -c %s "$package") bytes)"
     check "package named kelmo_${version}_$arch.deb" test "$(basename "$package")" = "kelmo_${version}_$arch.deb"
     check "package is for $arch" test "$(dpkg-deb -f "$package" Architecture)" = "$arch"
-    check "package version is the project's" test "$(dpkg-deb -f "$package" Version)" = "$version"
+    check "package version is the release's ($version)" test "$(dpkg-deb -f "$package" Version)" = "$version"
     local depends
     depends=$(dpkg-deb -f "$package" Depends)
     echo "Depends: $depends"

@@ -31,6 +31,10 @@ build=${1:-$repo/build-web}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 jobs=${KELMO_JOBS:-2}
+# shellcheck source=../lib/build_facts.sh
+. "$repo/tools/lib/build_facts.sh"
+# Files the build writes get the same modes whatever the caller's umask.
+umask 022
 
 pkg_who=web-build
 # shellcheck source=../lib/packages.sh
@@ -77,6 +81,14 @@ for f in kelmo.js kelmo.wasm kelmo.data; do
     [[ -f $build/kelmo/$f ]] || die "missing after the build: $build/kelmo/$f"
     cp "$build/kelmo/$f" "$site/"
 done
+# Emscripten's file packager gives kelmo.data a random id in kelmo.js on every build (it keys
+# a browser cache the page does not use); one made from kelmo.data's bytes keeps the same
+# sources giving the same kelmo.js.
+data_uuid=$(sha256sum "$site/kelmo.data" | sed -E 's/^(.{8})(.{4}).(.{3}).(.{3})(.{12}).*/\1-\2-4\3-8\4-\5/')
+uuid_pattern='"package_uuid": *"[0-9a-f-]{36}"'
+[[ $(grep -Eo "$uuid_pattern" "$site/kelmo.js" | wc -l) -eq 1 ]] ||
+    die "kelmo.js does not hold one package_uuid as emscripten 3.1.6's file packager writes it"
+sed -i -E "s/$uuid_pattern/\"package_uuid\":\"$data_uuid\"/" "$site/kelmo.js"
 
 # Licences: the game's, the font's, and those of everything linked in.
 cp "$repo/LICENSE" "$site/licenses/kelmo.txt"
@@ -106,14 +118,15 @@ stamps=$(grep -rl --exclude=kelmo.wasm --exclude=kelmo.data '@KELMO_BUILD@' "$si
 
 # The zip for game hosts: index.html at its root, relative paths only, the licences.
 # Timestamps from the last commit, so the same sources give the same zip.
-version=$(sed -n 's/^project(kelmo VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")
-zip_file="$build/kelmo-$version-web.zip"
-stamp=$(git -C "$repo" log -1 --format=%cd --date=format:%Y%m%d%H%M.%S 2>/dev/null || date +%Y%m%d%H%M.%S)
+# Modes that do not follow the checkout's umask, and zip's local times read in UTC.
+zip_file="$build/kelmo-$(kelmo_release_version)-web.zip"
+stamp=$(kelmo_source_time)
 stage="$build/zip-stage"
 rm -rf "$stage" "$zip_file"
 cp -r "$site" "$stage"
-find "$stage" -exec touch -h -t "$stamp" {} +
-(cd "$stage" && find . -type f -printf '%P\n' | LC_ALL=C sort | zip -q -X -9 -@ "$zip_file")
+chmod -R u=rwX,go=rX "$stage"
+find "$stage" -exec touch -h -d "@$stamp" {} +
+(cd "$stage" && find . -type f -printf '%P\n' | LC_ALL=C sort | TZ=UTC zip -q -X -9 -@ "$zip_file")
 rm -rf "$stage"
 # Within what game hosts take (README: Play it in a browser).
 zip_names=$(unzip -Z1 "$zip_file")

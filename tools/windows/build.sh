@@ -19,6 +19,10 @@ die() { echo "build: error: $*" >&2; exit 1; }
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 toolchain=$here/mingw-w64-x86_64.cmake
+# shellcheck source=../lib/build_facts.sh
+. "$repo/tools/lib/build_facts.sh"
+# Files the build writes get the same modes whatever the caller's umask.
+umask 022
 
 tests=ON
 if [[ ${1:-} == --no-tests ]]; then
@@ -34,6 +38,11 @@ jobs=${KELMO_JOBS:-2}
 needed=(zip)
 [[ $tests == ON ]] && needed+=(googletest wine wine64)
 "$repo/tools/install-deps.sh" only "${needed[@]}" >&2
+
+# The linker writes SOURCE_DATE_EPOCH into the .exe's header instead of the build's time;
+# the zip's files carry it too.
+stamp=$(kelmo_source_time)
+export SOURCE_DATE_EPOCH=$stamp
 
 t0=$SECONDS
 prefix=$("$here/build-deps.sh")
@@ -75,12 +84,13 @@ cmake -S "$repo" -B "$build" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBUILD_TESTING="$tests" \
     -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
+    -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$repo=. -ffile-prefix-map=$build=build" \
     "${gtest_dir[@]}" >/dev/null
 say "building"
 cmake --build "$build" -j "$jobs" >&2
 
 # ------------------------------------------------------------------ the player's folder
-version=$(sed -n 's/^project(kelmo VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")
+version=$(kelmo_release_version)
 name=kelmo-$version-windows-x86_64
 package=$build/package/$name
 rm -rf "$build/package"
@@ -185,9 +195,10 @@ if x86_64-w64-mingw32-objdump -p "$package/kelmo.exe" | grep -Eiq 'DLL Name: *(l
     die "kelmo.exe imports a compiler runtime DLL"
 fi
 
-# Timestamps from the last commit, so the same sources give the same zip.
-stamp=$(git -C "$repo" log -1 --format=%ct 2>/dev/null || date +%s)
+# The same sources give the same zip: modes that do not follow the checkout's umask, the
+# sources' time on every file, and zip's local times read in UTC.
+chmod -R u=rwX,go=rX "$package"
 find "$package" -exec touch -h -d "@$stamp" {} +
-(cd "$build/package" && find "$name" -print | LC_ALL=C sort | zip -q -X -D -@ "$name.zip")
+(cd "$build/package" && find "$name" -print | LC_ALL=C sort | TZ=UTC zip -q -X -D -@ "$name.zip")
 say "done in $((SECONDS - t0)) s: $package"
 echo "$build/package/$name.zip"
