@@ -5,7 +5,11 @@
 # under its own Xvfb: the title screen shows, Esc ends it with exit code 0 and keeps its
 # replay, which the launcher then watches named by a path relative to where it starts; then
 # once as a native Wayland client under a headless sway, closed by the compositor: exit code 0.
-# The committed icons are checked against tools/make_assets.py first.
+# The desktop knows a .kelr file as Kelmo's replay type (xdg-mime, with File::MimeInfo, by
+# name and by its first bytes) and opens it with the replay entry; a replay the desktop entry
+# cannot watch is told in a message box. The committed icons are checked against
+# tools/make_assets.py first, and packaging/desktop-install.sh (the portable folder's way into
+# one user's menus) installs and removes the same desktop files before the package is there.
 #   packaging/check-package.sh [BUILD_DIR]     (default: build-deb/ in the repository)
 # Run it as root on a Debian machine where the package is not installed (CI does).
 # tools/arm64/check-package.sh checks the arm64 package the same way.
@@ -15,7 +19,7 @@ build=$(realpath -m "${1:-$top/build-deb}")
 
 
 "$top/tools/install-deps.sh" only lintian desktop-file-utils dpkg-dev file xvfb xdotool imagemagick \
-    x11-utils python3 sway grim xwayland
+    x11-utils python3 sway grim xwayland xdg-utils libfile-mimeinfo-perl shared-mime-info
 
 # The library gives the check its folder ($work), a private Xvfb and the window helpers; its
 # clean-up at exit stops the game and the display, then calls stop_more.
@@ -34,6 +38,46 @@ check "committed icons match tools/make_assets.py" \
     cmp -s "$work/icons/kelmo-48.png" "$top/packaging/icons/kelmo-48.png"
 check "committed 256 px icon matches tools/make_assets.py" \
     cmp -s "$work/icons/kelmo-256.png" "$top/packaging/icons/kelmo-256.png"
+
+# What xdg-mime makes of a file, and which entry opens the replay type, with the
+# environment given (XDG_DATA_HOME for one user's install); no desktop is running here, so
+# xdg-mime takes its generic way: File::MimeInfo and the entries' mimeinfo.cache.
+kelr_type=application/x-kelmo-replay
+check_replay_type() {
+    local file type
+    for file in "$work/x.kelr" "$work/kept-replay"; do
+        type=$(env "$@" xdg-mime query filetype "$file" 2>&1)
+        check "xdg-mime knows ${file##*/} as $kelr_type (says $type)" test "$type" = "$kelr_type"
+    done
+    type=$(env "$@" xdg-mime query default "$kelr_type" 2>&1)
+    check "xdg-mime opens $kelr_type with kelmo-watch.desktop (says $type)" test "$type" = kelmo-watch.desktop
+}
+# One file by its name, one by its first bytes only.
+cp "$top/tests/replay/clears.kelr" "$work/x.kelr"
+cp "$top/tests/replay/clears.kelr" "$work/kept-replay"
+
+# ------------------------------------------------------------------ one user's menus
+# As the portable folder does it, from a folder whose path needs quoting in Exec=.
+user_data=$work/user-data
+desktop_copy="$work/a folder's \"copy\" 100%"
+mkdir -p "$desktop_copy/icons"
+cp "$top/packaging/desktop-install.sh" "$top/packaging/kelmo.desktop.in" "$top/packaging/kelmo-watch.desktop.in" \
+    "$top/packaging/kelmo-mime.xml" "$desktop_copy/"
+cp "$top/packaging/icons/kelmo-48.png" "$top/packaging/icons/kelmo-256.png" "$desktop_copy/icons/"
+printf '#!/bin/sh\n' >"$desktop_copy/kelmo"
+chmod 755 "$desktop_copy/kelmo"
+check "desktop-install.sh install puts the entries, the type and the icons below XDG_DATA_HOME" \
+    env XDG_DATA_HOME="$user_data" "$desktop_copy/desktop-install.sh" install "$desktop_copy/kelmo"
+check "the user's desktop entries are valid (desktop-file-validate)" \
+    desktop-file-validate "$user_data/applications/kelmo.desktop" "$user_data/applications/kelmo-watch.desktop"
+# ", $, ` and \ escaped inside the quotes, then every backslash doubled; % doubled.
+check "the user's entries start the start script, quoted" \
+    deb_desktop_entries_watch "$user_data/applications" "\"$work/a folder's \\\\\"copy\\\\\" 100%%/kelmo\""
+check_replay_type XDG_DATA_HOME="$user_data" XDG_DATA_DIRS="$work/no-system-data"
+check "desktop-install.sh uninstall takes them out again" \
+    env XDG_DATA_HOME="$user_data" "$desktop_copy/desktop-install.sh" uninstall
+check "nothing of Kelmo's left in the user's menus, types or icons" \
+    test -z "$(find "$user_data" -name 'kelmo*' -o -name 'x-kelmo-replay*')"
 
 # The installed game, first under its own X server, from a folder that has no Bitmap/, as
 # the installed command a player types; the title is found where the build's kelmo-replay
@@ -98,6 +142,30 @@ deb_check_installed() {
         exit_tries=50 wait_exit "$game_pid" || status=$?
         check "Esc ends the watcher with exit code 0 (got $status)" test "$status" = 0
     fi
+
+    # The desktop's view of the installed package.
+    check_replay_type
+    # Started as the replay entry starts it, a file it cannot watch: the line goes to a
+    # message box too, which Return closes; exit code 2 as from a terminal.
+    printf 'KELR but cut short' >"$work/cut-short.kelr"
+    local box
+    /usr/games/kelmo --from-desktop --watch "$work/cut-short.kelr" 2>"$work/box.err" &
+    game_pid=$!
+    # SDL names the box in UTF-8 only, which xdotool's search does not read: xwininfo does.
+    box=
+    for _ in $(seq 100); do
+        box=$(xwininfo -root -children | awk '$2 == "\"Kelmo\":" { print $1; exit }')
+        [[ -n $box ]] && break
+        sleep 0.1
+    done
+    check "a replay the desktop entry cannot watch is told in a message box" test -n "$box"
+    if [[ -n $box ]]; then
+        xdotool windowfocus --sync "$box" 2>/dev/null || true
+        xdotool key Return
+    fi
+    status=0
+    exit_tries=50 wait_exit "$game_pid" || status=$?
+    check "the message box closed, exit code 2 (got $status; stderr: $(head -c 200 "$work/box.err"))" test "$status" = 2
 
     # Once more as a native Wayland client, under a headless sway of its own (run as nobody
     # when this runs as root: sway refuses root), closed by the compositor.

@@ -6,7 +6,10 @@
 #   games/kelmo-replay               checks replays and makes links of them (needs no data)
 #   lib/games/kelmo/kelmo            the program itself
 #   share/games/kelmo/               Bitmap/ and fonts/ (the font with its licence)
-#   share/applications/kelmo.desktop, share/icons/hicolor/{48x48,256x256}/apps/kelmo.png
+#   share/applications/kelmo.desktop     the menu entry, with "Watch the last game"
+#   share/applications/kelmo-watch.desktop   opens a .kelr file (not shown in menus)
+#   share/mime/packages/kelmo.xml        the replay files' type, known by their first bytes
+#   share/icons/hicolor/{48x48,256x256}/apps/kelmo.png
 #   share/man/man6/{kelmo,kelmo-replay}.6.gz, share/doc/kelmo/{copyright,changelog.gz}
 include_guard(GLOBAL)
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
@@ -36,6 +39,7 @@ set(KELMO_LAUNCHER_PROGRAM_PATH "${CMAKE_INSTALL_PREFIX}/${KELMO_INSTALL_PROGRAM
 set(KELMO_COMMAND_PATH "${CMAKE_INSTALL_PREFIX}/${KELMO_INSTALL_COMMAND_DIR}/kelmo")
 configure_file(${_kelmo_packaging}/kelmo.sh.in ${_kelmo_staged}/kelmo @ONLY)
 configure_file(${_kelmo_packaging}/kelmo.desktop.in ${_kelmo_staged}/kelmo.desktop @ONLY)
+configure_file(${_kelmo_packaging}/kelmo-watch.desktop.in ${_kelmo_staged}/kelmo-watch.desktop @ONLY)
 
 # Debian wants the man page and the changelog compressed with gzip -9n: no file name and no
 # time stamp inside, so their bytes do not depend on where or when they were built.
@@ -76,7 +80,8 @@ install(PROGRAMS ${_kelmo_staged}/kelmo DESTINATION ${KELMO_INSTALL_COMMAND_DIR}
 install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/Bitmap ${CMAKE_CURRENT_SOURCE_DIR}/fonts
     DESTINATION ${KELMO_INSTALL_DATA_DIR}
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-install(FILES ${_kelmo_staged}/kelmo.desktop DESTINATION share/applications)
+install(FILES ${_kelmo_staged}/kelmo.desktop ${_kelmo_staged}/kelmo-watch.desktop DESTINATION share/applications)
+install(FILES ${_kelmo_packaging}/kelmo-mime.xml DESTINATION share/mime/packages RENAME kelmo.xml)
 foreach(size 48 256)
     install(FILES ${_kelmo_packaging}/icons/kelmo-${size}.png
         DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME kelmo.png)

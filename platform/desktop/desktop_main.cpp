@@ -45,7 +45,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "kelmo: %s (kelmo --help lists the options)\n", options.problem);
         return 2;
     case DesktopAction::Watch:
-        return DesktopRun_Watch(options.watch);
+        return DesktopRun_Watch(options.watch, nullptr, options.fromDesktop);
     case DesktopAction::Play:
         break;
     }

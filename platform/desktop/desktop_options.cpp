@@ -8,6 +8,8 @@ const char* const DesktopOptions_Help =
     "       kelmo --watch FILE     watch a replay: a .kelr file or a link to one\n"
     "       kelmo --watch last     watch the game played last\n"
     "       kelmo --help           this text\n"
+    "       kelmo --from-desktop ...  as the desktop entries start it: a replay that\n"
+    "                              cannot be watched is also told in a message box\n"
     "\n"
     "Every game is kept as a replay when it ends, named by date, time and score, in\n"
 #if defined(_WIN32)
@@ -30,6 +32,11 @@ DesktopOptions DesktopOptions_Parse(int argc, const char* const* argv)
         std::snprintf(options.problem, sizeof options.problem, format, what);
         return options;
     };
+    if (argc > 1 && std::strcmp(argv[1], "--from-desktop") == 0) {
+        options.fromDesktop = true;
+        --argc;
+        ++argv;
+    }
     if (argc <= 1) {
         return options;
     }

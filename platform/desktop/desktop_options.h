@@ -1,5 +1,7 @@
 // The desktop program's command line. With no argument it plays; it also watches a
-// replay and lists its options. Anything else is refused with one line.
+// replay and lists its options. Anything else is refused with one line. The desktop
+// entries put --from-desktop first: started from a menu or a file manager there is no
+// terminal, so a watch that cannot start also shows its line in a message box.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +11,7 @@ enum class DesktopAction { Play, Watch, Help, Refuse };
 struct DesktopOptions {
     DesktopAction action = DesktopAction::Play;
     const char* watch = nullptr; // Watch: a file, a link or "last"
+    bool fromDesktop = false;    // --from-desktop came first
     char problem[256] = "";      // Refuse: what was wrong
 };
 

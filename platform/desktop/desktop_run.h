@@ -21,5 +21,6 @@ struct RunObserver {
 int DesktopRun_Play(const RunObserver* observer = nullptr);
 // `what`: a replay file, a link holding one ("#r=" in it) or "last", the replay played
 // last (replay_store.h). Exit codes: 0 once the watcher quits; 2 for a replay that cannot
-// be read or played here (one line on stderr); -1 when the kit cannot start.
-int DesktopRun_Watch(const char* what, const RunObserver* observer = nullptr);
+// be read or played here (one line on stderr, and in a message box too when inMessageBox);
+// -1 when the kit cannot start.
+int DesktopRun_Watch(const char* what, const RunObserver* observer = nullptr, bool inMessageBox = false);

@@ -19,12 +19,35 @@
 #include "platform/sdl/sdl_replay.h"
 #include "platform/sdl/watch_keys.h"
 
+#include <SDL.h>
+
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Started from a desktop entry (--from-desktop) the program has no terminal to print to:
+// the one line that says why a watch cannot start is then shown in a message box as well.
+bool problemsInMessageBox = false;
+
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 2)))
+#endif
+void Problem(const char* format, ...)
+{
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    std::fprintf(stderr, "kelmo: %s\n", line);
+    if (problemsInMessageBox) {
+        (void)SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kelmo", line, nullptr);
+    }
+}
 
 // The replay's bytes, from a file, a link or the replays folder, and what to call it in
 // an error line. False after printing that line.
@@ -35,7 +58,7 @@ bool Load(const char* what, std::vector<std::uint8_t>& bytes, std::string& shown
     if (std::strstr(what, "#r=") != nullptr) {
         shown = "link";
         if (!ReplayLink_Read(what, std::strlen(what), bytes, error)) {
-            std::fprintf(stderr, "kelmo: %s\n", error.text);
+            Problem("%s", error.text);
             return false;
         }
         return true;
@@ -44,14 +67,14 @@ bool Load(const char* what, std::vector<std::uint8_t>& bytes, std::string& shown
         UserFolder replays;
         UserFileError problem;
         if (!ReplayStore_Open(replays, problem)) {
-            std::fprintf(stderr, "kelmo: no replays to watch: %s\n", problem.text);
+            Problem("no replays to watch: %s", problem.text);
             return false;
         }
         // A game killed a moment ago is the last one played.
         LeftJournals_Keep(replays);
         std::string name;
         if (!ReplayStore_Last(replays, name)) {
-            std::fprintf(stderr, "kelmo: no replays kept yet in %s\n", replays.path);
+            Problem("no replays kept yet in %s", replays.path);
             UserFiles_Close(replays);
             return false;
         }
@@ -59,16 +82,16 @@ bool Load(const char* what, std::vector<std::uint8_t>& bytes, std::string& shown
         const bool read = UserFiles_Read(replays, name.c_str(), ReplayFile_SizeCap + 1, bytes, problem);
         UserFiles_Close(replays);
         if (!read) {
-            std::fprintf(stderr, "kelmo: %s\n", problem.text);
+            Problem("%s", problem.text);
         }
         return read;
     }
     const char* why = nullptr;
     if (!RegularFile_Read(what, ReplayFile_SizeCap + 1, bytes, &why)) {
         if (why == RegularFile_TooLarge) {
-            std::fprintf(stderr, "kelmo: %s: file is over 1 MiB\n", what);
+            Problem("%s: file is over 1 MiB", what);
         } else {
-            std::fprintf(stderr, "kelmo: %s: cannot open: %s\n", what, why);
+            Problem("%s: cannot open: %s", what, why);
         }
         return false;
     }
@@ -110,8 +133,9 @@ void ReportEnd(const Watcher& watcher, const char* shown)
 
 } // namespace
 
-int DesktopRun_Watch(const char* what, const RunObserver* observer)
+int DesktopRun_Watch(const char* what, const RunObserver* observer, bool inMessageBox)
 {
+    problemsInMessageBox = inMessageBox;
     static std::vector<std::uint8_t> bytes;
     std::string shown;
     if (!Load(what, bytes, shown)) {
@@ -127,7 +151,7 @@ int DesktopRun_Watch(const char* what, const RunObserver* observer)
     ReplayError error;
     if (!ReplayFile_Read(bytes.data(), bytes.size(), static_cast<std::uint32_t>(Kelmo_RulesVersion()), player.replay,
                          error)) {
-        std::fprintf(stderr, "kelmo: %s: %s\n", shown.c_str(), error.text);
+        Problem("%s: %s", shown.c_str(), error.text);
         return 2;
     }
     // The images that failed in the recorded run fail here too, before the game loads them.

@@ -109,6 +109,7 @@ TEST(DesktopOptions, PlaysWatchesHelpsOrRefusesInOneLine)
         DesktopAction action;
         const char* watch;
         const char* problem;
+        bool fromDesktop = false;
     } cases[] = {
         {{"kelmo"}, DesktopAction::Play, nullptr, ""},
         {{"kelmo", "--watch", "game.kelr"}, DesktopAction::Watch, "game.kelr", ""},
@@ -124,13 +125,24 @@ TEST(DesktopOptions, PlaysWatchesHelpsOrRefusesInOneLine)
         {{"kelmo", "--help", "me"}, DesktopAction::Refuse, nullptr, "--help takes nothing after it (me)"},
         {{"kelmo", "game.kelr"}, DesktopAction::Refuse, nullptr, "unknown argument: game.kelr"},
         {{"kelmo", "--fullscreen"}, DesktopAction::Refuse, nullptr, "unknown argument: --fullscreen"},
+        // The desktop entries' prefix, before whatever follows it.
+        {{"kelmo", "--from-desktop", "--watch", "%f.kelr"}, DesktopAction::Watch, "%f.kelr", "", true},
+        {{"kelmo", "--from-desktop", "--watch", "last"}, DesktopAction::Watch, "last", "", true},
+        {{"kelmo", "--from-desktop"}, DesktopAction::Play, nullptr, "", true},
+        {{"kelmo", "--from-desktop", "--watch"}, DesktopAction::Refuse, nullptr,
+         "--watch needs a replay: a file, a link or 'last'", true},
+        {{"kelmo", "--from-desktop", "--from-desktop"}, DesktopAction::Refuse, nullptr,
+         "unknown argument: --from-desktop", true},
+        {{"kelmo", "--watch", "a.kelr", "--from-desktop"}, DesktopAction::Refuse, nullptr,
+         "one replay at a time (--from-desktop is one too many)"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "(none)");
+        SCOPED_TRACE(c.args.size() > 1 ? c.args.back() : "(none)");
         const DesktopOptions options = DesktopOptions_Parse(static_cast<int>(c.args.size()), c.args.data());
         EXPECT_EQ(options.action, c.action);
         EXPECT_STREQ(options.watch, c.watch);
         EXPECT_STREQ(options.problem, c.problem);
+        EXPECT_EQ(options.fromDesktop, c.fromDesktop);
     }
     // An argument from outside is cut, never copied whole.
     const std::string huge(100000, 'x');

@@ -78,6 +78,8 @@ deb_files() {
 ./usr/share/games/kelmo/fonts/unifont-ascii.otf
 ./usr/share/games/kelmo/fonts/LICENSE-unifont.txt
 ./usr/share/applications/kelmo.desktop
+./usr/share/applications/kelmo-watch.desktop
+./usr/share/mime/packages/kelmo.xml
 ./usr/share/icons/hicolor/48x48/apps/kelmo.png
 ./usr/share/icons/hicolor/256x256/apps/kelmo.png
 ./usr/share/man/man6/kelmo.6.gz
@@ -168,8 +170,10 @@ deb_check_package() {
         bash -c 'grep -q "$1" <<<"$2" && grep -q ", stripped" <<<"$2"' _ "${deb_program_type[$arch]}" "$replay_type"
     check "desktop entry starts the installed command in the game's menus" \
         grep -qx 'Exec=/usr/games/kelmo' "$root/usr/share/applications/kelmo.desktop"
-    check "desktop entry valid (desktop-file-validate)" \
-        desktop-file-validate "$root/usr/share/applications/kelmo.desktop"
+    check "desktop entries valid (desktop-file-validate)" \
+        desktop-file-validate "$root/usr/share/applications/kelmo.desktop" "$root/usr/share/applications/kelmo-watch.desktop"
+    check "the menu entry offers \"Watch the last game\"; the replay entry opens a .kelr file in the watcher" \
+        deb_desktop_entries_watch "$root/usr/share/applications" /usr/games/kelmo
     check "icons are 48 and 256 pixels square" test \
         "$(file -b "$root/usr/share/icons/hicolor/48x48/apps/kelmo.png" | cut -d, -f2)$(
            file -b "$root/usr/share/icons/hicolor/256x256/apps/kelmo.png" | cut -d, -f2)" \
@@ -207,6 +211,19 @@ deb_check_package() {
 
     echo "$arch package: $passes passed, $failures failed"
     [[ $failures -eq 0 ]]
+}
+
+# The desktop entries in FOLDER start COMMAND (as the entry quotes it) to watch: the last
+# game from the menu entry's action, a file from the replay entry, which takes the replay
+# type and stays out of the menus.
+deb_desktop_entries_watch() {
+    local folder=$1 command=$2
+    grep -qx 'Actions=watch-last;' "$folder/kelmo.desktop" &&
+        grep -qx 'Name=Watch the last game' "$folder/kelmo.desktop" &&
+        grep -qxF "Exec=$command --from-desktop --watch last" "$folder/kelmo.desktop" &&
+        grep -qxF "Exec=$command --from-desktop --watch %f" "$folder/kelmo-watch.desktop" &&
+        grep -qx 'NoDisplay=true' "$folder/kelmo-watch.desktop" &&
+        grep -qx 'MimeType=application/x-kelmo-replay;' "$folder/kelmo-watch.desktop"
 }
 
 # gzip -9n: no file name, no time stamp (header bytes 3 to 7 zero), best compression (byte 8 = 2).
