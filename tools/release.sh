@@ -76,7 +76,7 @@ pkg_install dpkg unzip tar git
 version=$(kelmo_release_version)
 SOURCE_DATE_EPOCH=$(kelmo_source_time)
 export SOURCE_DATE_EPOCH
-commit=$(git -C "$top" rev-parse HEAD 2>/dev/null || echo "none (a tree without git)")
+commit=$(kelmo_source_commit)
 say "Kelmo $version, sources of $(TZ=UTC date -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC'), into $out"
 
 # Every artifact of this release and nothing older: a name of another version must not end

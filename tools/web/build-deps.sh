@@ -70,6 +70,9 @@ answers="$here/sdl2-configure-emscripten-$em_version-sdl-$sdl_version.cmake"
 # builds afresh anyway, and every build checks the header it gives.
 hash=$( { deps_key "$script" "$here/env.sh"; basename "$answers"; } | sha256sum | cut -c1-16)
 deps_setup web "$hash" "$repo/build-web"
+# SDL's assertions name their source files: the work folder, named after the checkout, is
+# mapped away, so the libraries are the same wherever they were built.
+deps_path_map="-ffile-prefix-map=$work=kelmo-deps"
 
 deps_configure() {
     local name=$1 src=$2 dir=$3
@@ -80,6 +83,7 @@ deps_configure() {
         -DCMAKE_PREFIX_PATH="$prefix" \
         -DCMAKE_FIND_ROOT_PATH="$prefix" \
         -DBUILD_SHARED_LIBS=OFF \
+        -DCMAKE_C_FLAGS="$deps_path_map" \
         "$@"
 }
 

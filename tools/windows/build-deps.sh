@@ -32,6 +32,9 @@ pkg_who=build-deps
 . "$repo/tools/lib/deps.sh"
 [[ -f $toolchain ]] || pkg_die "toolchain file missing: $toolchain"
 deps_setup win "$(deps_key "$script" "$toolchain")" "$repo/build-windows"
+# SDL's assertions name their source files: the work folder, named after the checkout, is
+# mapped away, so the libraries are the same wherever they were built.
+deps_path_map="-ffile-prefix-map=$work=kelmo-deps"
 deps_install_options=(--strip)
 
 host_packages=(
@@ -40,14 +43,22 @@ host_packages=(
     cmake make dpkg-dev xz-utils
 )
 
+# Each library's DLL carries a time in its header, which the linker and the strip at
+# install take from SOURCE_DATE_EPOCH: the time of the library's Debian changelog, as
+# Debian's own builds do, so the cached DLLs are the same whenever they are built. Set here,
+# in this shell, for the build and the install that follow the configure (deps_cmake).
 deps_configure() {
     local name=$1 src=$2 dir=$3
     shift 3
+    SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$src/debian/changelog" -STimestamp) ||
+        pkg_die "no Debian changelog in $src"
+    export SOURCE_DATE_EPOCH
     deps_run_logged "$name" cmake -S "$src" -B "$dir" \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DKELMO_WIN_PREFIX="$prefix" \
         -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DCMAKE_C_FLAGS="$deps_path_map" \
         "$@"
 }
 

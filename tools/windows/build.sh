@@ -50,7 +50,7 @@ prefix=$("$here/build-deps.sh")
 
 # GoogleTest for Windows, from Debian's own source of it, cached like the libraries and
 # keyed by its version and the toolchain.
-gtest_dir=()
+gtest_options=()
 if [[ $tests == ON ]]; then
     gtest_version=$(dpkg-query -W -f='${Version}' googletest)
     gtest_key=$( { echo "$gtest_version"; cat "$toolchain"; } | sha256sum | cut -c1-16)
@@ -72,7 +72,7 @@ if [[ $tests == ON ]]; then
             if [[ $old != "$gtest_prefix" ]]; then rm -rf "$old"; fi
         done
     fi
-    gtest_dir=(-DGTest_DIR="$gtest_prefix/lib/cmake/GTest")
+    gtest_options=(-DGTest_DIR="$gtest_prefix/lib/cmake/GTest" -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST)
 fi
 
 # The tests are listed when CTest runs them, under Wine, rather than at build time: the
@@ -83,9 +83,8 @@ cmake -S "$repo" -B "$build" \
     -DKELMO_WIN_PREFIX="$prefix" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBUILD_TESTING="$tests" \
-    -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
     -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$repo=. -ffile-prefix-map=$build=build" \
-    "${gtest_dir[@]}" >/dev/null
+    "${gtest_options[@]}" >/dev/null
 say "building"
 cmake --build "$build" -j "$jobs" >&2
 
