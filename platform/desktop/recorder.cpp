@@ -14,10 +14,6 @@
 
 namespace {
 
-// A journal a run can write: a change every frame up to the frame cap, a count a batch.
-constexpr std::size_t JournalLimit =
-    Journal_HeaderSize + Journal_RecordSize * (2 * static_cast<std::size_t>(ReplayFile_FrameCap) + 16);
-
 const UserFolder* folder = nullptr;
 JournalFile journal;
 JournalWriter writer;
