@@ -91,7 +91,7 @@ void Recorder_Finish(char* kept, std::size_t size)
     JournalHeader header;
     JournalReader reader;
     ReplayError problem;
-    if (!JournalFile_ReadAll(journal, JournalLimit, bytes, error)) {
+    if (!JournalFile_ReadAll(journal, Journal_SizeCap, bytes, error)) {
         JournalFailed(error);
         return;
     }
@@ -113,9 +113,4 @@ void Recorder_Finish(char* kept, std::size_t size)
     if (kept != nullptr && size > 0) {
         std::snprintf(kept, size, "%s", name.c_str());
     }
-}
-
-bool Recorder_Active()
-{
-    return writer.active;
 }
