@@ -112,7 +112,7 @@ deb_left() {
 
 deb_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # shellcheck source=build_facts.sh
-. "$deb_repo/tools/lib/build_facts.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/build_facts.sh"
 deb_installed=
 deb_stop_more() { :; }
 # A failed check leaves nothing installed behind it. Through apt, which waits while another

@@ -31,8 +31,6 @@ build=${1:-$repo/build-web}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 jobs=${KELMO_JOBS:-2}
-# shellcheck source=../lib/build_facts.sh
-. "$repo/tools/lib/build_facts.sh"
 # Files the build writes get the same modes whatever the caller's umask.
 umask 022
 
@@ -41,6 +39,8 @@ pkg_who=web-build
 . "$repo/tools/lib/packages.sh"
 # shellcheck source=env.sh
 . "$here/env.sh"
+# shellcheck source=../lib/build_facts.sh
+. "$repo/tools/lib/build_facts.sh"
 pkg_install emscripten cmake make gzip zip unzip python3
 
 prefix=$(KELMO_WEB_BUILD="$build" "$here/build-deps.sh")
@@ -117,8 +117,8 @@ stamps=$(grep -rl --exclude=kelmo.wasm --exclude=kelmo.data '@KELMO_BUILD@' "$si
 [[ -z $stamps ]] || die "build id placeholders left in: $stamps"
 
 # The zip for game hosts: index.html at its root, relative paths only, the licences.
-# Timestamps from the last commit, so the same sources give the same zip.
-# Modes that do not follow the checkout's umask, and zip's local times read in UTC.
+# The same sources give the same zip: the sources' time on every file, modes that do not
+# follow the checkout's umask, and zip's local times read in UTC.
 zip_file="$build/kelmo-$(kelmo_release_version)-web.zip"
 stamp=$(kelmo_source_time)
 stage="$build/zip-stage"

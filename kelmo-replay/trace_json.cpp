@@ -1,4 +1,4 @@
-#include "tools/replay/trace_json.h"
+#include "kelmo-replay/trace_json.h"
 
 #include "display/layout.h"
 #include "main/scene_state.h"
@@ -50,6 +50,10 @@ void WriteRows(std::FILE* out, const int* cells, int rows, int columns)
     }
     std::fputc(']', out);
 }
+
+// The record's fields, one by one: 17 numbers (TextColor, fixed at start-up, is left out)
+// and 16 flags. A field added to the record must be printed here, or the traces miss it.
+static_assert(sizeof(BlocksGame) == 18 * sizeof(int) + 16 * sizeof(bool), "print the record's new field");
 
 void WriteGame(std::FILE* out, const BlocksGame& g)
 {
