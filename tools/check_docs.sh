@@ -40,7 +40,8 @@ not_a_source() {
     settings.txt | README.txt | [0-9]* | [A-Z].*) return 0 ;;
     BUILD* | build* | site/* | */site/* | ~* | /* | *'$'* | *'<'* | *'>'* | *' '* | http:* | https:* | *://* | -*) return 0 ;;
     kelmo.js | kelmo.wasm | kelmo.data | kelmo-replay.js | kelmo.exe | kelmo-replay.exe | *.dll | *.deb | *.zip | \
-        LICENSES.txt | kelmo-192.png | kelmo-512.png | kelmo-maskable-512.png) return 0 ;;
+        LICENSES.txt | kelmo-192.png | kelmo-512.png | kelmo-maskable-512.png | \
+        *.tar.gz | CONTENTS.txt | BUILDINFO.txt) return 0 ;;
     esac
     return 1
 }

@@ -158,10 +158,11 @@ tools=(gcc g++ gcc-12 g++-12 libstdc++-12-dev make cmake dpkg-dev binutils gzip 
     echo
     echo "Libraries built from Debian source packages (package_version):"
     if [[ $linux_only == no ]]; then
+        # As the builds found them in the caches (which may have changed since).
         echo "  Windows (tools/windows/build-deps.sh):"
-        sed 's/^/    /' "$("$top/tools/windows/build-deps.sh")/share/kelmo-deps-versions.txt"
+        sed 's/^/    /' "${folder[windows]}/package/kelmo-deps-versions.txt"
         echo "  web (tools/web/build-deps.sh):"
-        sed 's/^/    /' "$(KELMO_WEB_BUILD="${folder[web]}" "$top/tools/web/build-deps.sh")/share/kelmo-deps-versions.txt"
+        sed 's/^/    /' "${folder[web]}/site/licenses/versions.txt"
     fi
     # The portable build's own record of its sources, where it leaves one.
     for record in "${folder[portable]}"/*versions*.txt; do

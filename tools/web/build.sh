@@ -53,11 +53,20 @@ emcmake cmake -S "$repo" -B "$build/kelmo" \
     -DSDL2_image_DIR="$prefix/lib/cmake/SDL2_image" \
     -DSDL2_ttf_DIR="$prefix/lib/cmake/SDL2_ttf" >"$build/configure.log" 2>&1 ||
     { tail -n 30 "$build/configure.log" >&2; die "configure failed (log: $build/configure.log)"; }
+# The programs link the libraries by name (-lSDL2), so make does not see the cache change:
+# when it holds another build of them, every program is linked again.
+deps_seen="$build/kelmo/kelmo-deps-linked"
+if ! cmp -s "$prefix/.kelmo-deps" "$deps_seen"; then
+    while IFS= read -r -d '' wasm; do
+        rm -f "$wasm" "${wasm%.wasm}.js"
+    done < <(find "$build/kelmo" -name '*.wasm' -print0)
+fi
 cmake --build "$build/kelmo" -j "$jobs" 2>&1 | tee "$build/build.log" | grep -E 'warning|error' >&2 || true
 [[ ${PIPESTATUS[0]} -eq 0 ]] || die "build failed (log: $build/build.log)"
 if grep -q 'warning:' "$build/build.log"; then
     die "the web build has warnings (log: $build/build.log)"
 fi
+cp "$prefix/.kelmo-deps" "$deps_seen"
 
 site="$build/site"
 rm -rf "$site"

@@ -7,7 +7,8 @@
 #
 # BUILD_DIR defaults to build-windows/kelmo in the repository. The tests are built too
 # (tools/windows/test.sh runs them under Wine) unless --no-tests is given. Prints the zip's
-# path as the last line; the unpacked folder is beside it, in BUILD_DIR/package/.
+# path as the last line; the unpacked folder is beside it, in BUILD_DIR/package/, with the
+# Debian source versions of its libraries (kelmo-deps-versions.txt).
 #
 # Environment: KELMO_JOBS (parallel jobs, default 2), and what build-deps.sh reads
 # (KELMO_WIN_PREFIX, KELMO_WIN_BUILD).
@@ -199,5 +200,7 @@ fi
 chmod -R u=rwX,go=rX "$package"
 find "$package" -exec touch -h -d "@$stamp" {} +
 (cd "$build/package" && find "$name" -print | LC_ALL=C sort | TZ=UTC zip -q -X -D -@ "$name.zip")
+# Which Debian sources the libraries came from, for the release's record.
+cp "$prefix/share/kelmo-deps-versions.txt" "$build/package/kelmo-deps-versions.txt"
 say "done in $((SECONDS - t0)) s: $package"
 echo "$build/package/$name.zip"
