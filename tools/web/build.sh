@@ -45,6 +45,18 @@ pkg_install emscripten cmake make gzip zip unzip python3
 
 prefix=$(KELMO_WEB_BUILD="$build" "$here/build-deps.sh")
 
+# A folder configured against other libraries (another cache, or one built again) keeps their
+# paths in its CMake cache, and make does not see libraries linked by name (-lSDL2) change:
+# it is configured afresh and every program linked again.
+deps_seen="$build/kelmo/kelmo-deps-linked"
+deps_now=$(echo "$prefix"; cat "$prefix/.kelmo-deps")
+if [[ -f $build/kelmo/CMakeCache.txt && $(cat "$deps_seen" 2>/dev/null) != "$deps_now" ]]; then
+    say "the libraries changed since $build/kelmo was configured: configuring it afresh"
+    rm -f "$build/kelmo/CMakeCache.txt"
+    while IFS= read -r -d '' wasm; do
+        rm -f "$wasm" "${wasm%.wasm}.js"
+    done < <(find "$build/kelmo" -name '*.wasm' -print0)
+fi
 say "building the game in $build/kelmo"
 emcmake cmake -S "$repo" -B "$build/kelmo" \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
@@ -53,20 +65,12 @@ emcmake cmake -S "$repo" -B "$build/kelmo" \
     -DSDL2_image_DIR="$prefix/lib/cmake/SDL2_image" \
     -DSDL2_ttf_DIR="$prefix/lib/cmake/SDL2_ttf" >"$build/configure.log" 2>&1 ||
     { tail -n 30 "$build/configure.log" >&2; die "configure failed (log: $build/configure.log)"; }
-# The programs link the libraries by name (-lSDL2), so make does not see the cache change:
-# when it holds another build of them, every program is linked again.
-deps_seen="$build/kelmo/kelmo-deps-linked"
-if ! cmp -s "$prefix/.kelmo-deps" "$deps_seen"; then
-    while IFS= read -r -d '' wasm; do
-        rm -f "$wasm" "${wasm%.wasm}.js"
-    done < <(find "$build/kelmo" -name '*.wasm' -print0)
-fi
 cmake --build "$build/kelmo" -j "$jobs" 2>&1 | tee "$build/build.log" | grep -E 'warning|error' >&2 || true
 [[ ${PIPESTATUS[0]} -eq 0 ]] || die "build failed (log: $build/build.log)"
 if grep -q 'warning:' "$build/build.log"; then
     die "the web build has warnings (log: $build/build.log)"
 fi
-cp "$prefix/.kelmo-deps" "$deps_seen"
+echo "$deps_now" >"$deps_seen"
 
 site="$build/site"
 rm -rf "$site"
