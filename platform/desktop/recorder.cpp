@@ -22,12 +22,15 @@ const UserFolder* folder = nullptr;
 JournalFile journal;
 JournalWriter writer;
 
-// The one line a lost replay gets; recording stops and the journal goes.
-void GiveUp(const char* what)
+// The one line a replay not written now gets. Recording stops, and the journal stays as a
+// killed run would leave it: it holds every frame up to its last batch, and the next start
+// (or `kelmo --watch last`) makes the replay of those, once the disk has room again.
+void KeepJournal(const char* what)
 {
-    std::fprintf(stderr, "kelmo: this game's replay is not kept: %s\n", what);
+    std::fprintf(stderr, "kelmo: this game's replay is not written: %s; kept as a journal (%s/%s); it becomes a "
+                 "replay when there is room\n", what, folder->path, journal.name);
     writer.active = false;
-    JournalFile_Remove(*folder, journal);
+    JournalFile_Close(journal);
 }
 
 // The same for a failure of the journal's file, named in full.
@@ -35,7 +38,7 @@ void JournalFailed(const UserFileError& error)
 {
     UserFileError line;
     UserFiles_Say(line, "%s/%s: %s", folder->path, journal.name, error.text);
-    GiveUp(line.text);
+    KeepJournal(line.text);
 }
 
 // Each batch goes to the journal's file with one plain write.
@@ -100,16 +103,16 @@ void Recorder_Finish(char* kept, std::size_t size)
         return;
     }
     if (!Journal_Read(bytes.data(), bytes.size(), header, reader, problem)) {
-        GiveUp(problem.text);
+        KeepJournal(problem.text);
         return;
     }
     if (reader.frames != writer.frames) {
-        GiveUp("its journal does not hold every frame played");
+        KeepJournal("its journal does not hold every frame played");
         return;
     }
     std::string name;
     if (!ReplayStore_KeepJournal(*folder, header, reader, score, hash, name, error)) {
-        GiveUp(error.text);
+        KeepJournal(error.text);
         return;
     }
     JournalFile_Remove(*folder, journal);

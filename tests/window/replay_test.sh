@@ -223,11 +223,14 @@ expect_one_line() {
     grep -q -- "$1" <<<"$errors" || fail "the line does not say '$1': $errors"
 }
 
+# Files of the game's own naming that start with a dot: what a write in progress leaves.
+temporaries() { find "$(replays)" -maxdepth 1 -name '.*' -type f 2>/dev/null; }
+
 test_full_disk() {
     mount_tmpfs "$work/small" size=64k
     export XDG_DATA_HOME=$work/small
     # The disk fills up during the game: the journal's batches still fit in the block it
-    # has, the replay file at the end does not.
+    # has, the replay file at the end does not. The journal stays, holding the whole game.
     start_at_title
     xdotool key --delay 0 z
     wait_for "the game screen" frame_shown
@@ -238,15 +241,31 @@ test_full_disk() {
     frame_shown || fail "the game stopped showing its screen"
     xdotool key Escape
     expect_exit "$game_pid" 0
-    expect_one_line "kelmo: this game's replay is not kept: $(replays)/.*: No space left on device"
+    expect_one_line "kelmo: this game's replay is not written: $(replays)/.*: No space left on device; kept as a journal ($(replays)/.*\.journal); it becomes a replay when there is room$"
     [ -z "$(kept)" ] || fail "a replay was kept on a full disk"
-    [ -z "$(journals)" ] || fail "the journal is left on a full disk"
+    [ "$(journals | wc -l)" = 1 ] || fail "$(journals | wc -l) journals kept on a full disk, not 1"
+    [ -z "$(temporaries)" ] || fail "a temporary file is left: $(temporaries)"
+
+    # Room again: the next start makes the journal the game's replay.
+    rm "$work/small/filler"
+    start_at_title
+    [ "$(kept | wc -l)" = 1 ] || fail "the next start kept $(kept | wc -l) replays, not 1"
+    [ -z "$(journals | grep -v -- "-$game_pid\.journal\$")" ] || fail "the full disk's journal is left: $(journals)"
+    verify "$(kept)"
+    local frames
+    frames=$(frames_of "$(kept)")
+    [ "$frames" -ge 480 ] || fail "only $frames frames of about 8 s of play were kept"
+    xdotool key Escape
+    expect_exit "$game_pid" 0
+    [ "$(kept | wc -l)" = 2 ] || fail "the game after it was not kept"
 
     # Full from the start: not even the journal's first block.
+    dd if=/dev/zero of="$work/small/filler" bs=4k 2>/dev/null
     dd if=/dev/zero of="$work/small/more" bs=512 2>/dev/null
     play_game 1
     expect_one_line "kelmo: this game's replay is not kept: $(replays)/.*: No space left on device"
-    [ -z "$(kept)$(journals)" ] || fail "files were left on a full disk: $(kept) $(journals)"
+    [ "$(kept | wc -l)" = 2 ] || fail "$(kept | wc -l) replays on the full disk, not the 2 made before it"
+    [ -z "$(journals)$(temporaries)" ] || fail "files were left on a full disk: $(journals) $(temporaries)"
 }
 
 test_unwritable_folder() {
