@@ -209,6 +209,18 @@ void HandleEvent(const SDL_Event& event)
     }
 }
 
+// A display server that hangs up a connection as it comes (an X server resetting as its
+// last client leaves) lets a try a moment later through: where a display is named, a few
+// tries over about three quarters of a second before the one line.
+constexpr int DisplayTries = 5;
+
+bool DisplayNamed()
+{
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+}
+
 bool StartWindow()
 {
     // Controller state is read only when the game runs; keeping it current while the game
@@ -219,7 +231,7 @@ bool StartWindow()
     // The picture is scaled to the display's real pixels: Windows must not stretch (and
     // blur) the window behind the game's back on a high-DPI display.
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
-    if (!SdlKit_StartSdl()) {
+    if (!SdlKit_StartSdl(DisplayNamed() ? DisplayTries : 1)) {
         return false;
     }
     if (!DriverShowsWindows()) {

@@ -1,6 +1,7 @@
 #include "platform/desktop/journal_file.h"
 
 #include "platform/desktop/posix_files.h"
+#include "platform/desktop/test_stop.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -49,6 +50,7 @@ bool JournalFile_Create(const UserFolder& folder, std::int64_t startedAt, const 
     } else if (!JournalFile_Append(journal, header, size, error)) {
         problem = error.text[0] != '\0' ? error.text : "cannot write";
     } else {
+        TestStop_At("journal-temporary");
         for (int attempt = 0; attempt < 100 && problem == nullptr; ++attempt) {
             const long process = static_cast<long>(getpid());
             if (attempt == 0) {

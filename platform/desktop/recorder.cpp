@@ -2,6 +2,7 @@
 
 #include "platform/desktop/journal_file.h"
 #include "platform/desktop/replay_store.h"
+#include "platform/desktop/test_stop.h"
 #include "platform/kit_game.h"
 #include "platform/replay/journal.h"
 #include "platform/replay/journal_writer.h"
@@ -49,6 +50,7 @@ bool Append(void*, const std::uint8_t* records, std::size_t size)
         JournalFailed(error);
         return false;
     }
+    TestStop_At("batch");
     return true;
 }
 
@@ -71,6 +73,7 @@ void Recorder_Start(const UserFolder& replays, std::uint32_t seed, std::uint8_t 
         return;
     }
     JournalWriter_Start(writer, Append, nullptr);
+    TestStop_At("journal");
 }
 
 void Recorder_Frame(int pad)
@@ -115,6 +118,7 @@ void Recorder_Finish(char* kept, std::size_t size)
         KeepJournal(error.text);
         return;
     }
+    TestStop_At("replay");
     JournalFile_Remove(*folder, journal);
     writer.active = false;
     if (kept != nullptr && size > 0) {

@@ -3,6 +3,7 @@
 #include "platform/desktop/user_files.h"
 
 #include "platform/desktop/posix_files.h"
+#include "platform/desktop/test_stop.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -201,7 +202,9 @@ UserWrite UserFiles_Write(const UserFolder& folder, const char* name, const void
     // Held while it is written and renamed, so that a start meanwhile never takes it for
     // one a killed run left (UserFiles_RemoveLeftovers). On the disk before the rename: a
     // crash then leaves the old file or the new one whole.
-    bool ok = Hold(file) && WriteAll(file, bytes, size) && fsync(file) == 0;
+    bool ok = Hold(file) && WriteAll(file, bytes, size);
+    TestStop_At("temporary");
+    ok = ok && fsync(file) == 0;
     int failure = errno;
     if (ok) {
         const int renamed = replace ? renameat(folder.handle, temporary, folder.handle, name)

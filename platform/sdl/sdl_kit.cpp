@@ -43,10 +43,15 @@ bool SdlKit_Fail(const char* what)
     return false;
 }
 
-bool SdlKit_StartSdl()
+bool SdlKit_StartSdl(int tries)
 {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        return SdlKit_Fail("no display");
+    Uint32 wait = 50;
+    for (int attempt = 1; SDL_Init(SDL_INIT_VIDEO) != 0; ++attempt) {
+        if (attempt >= tries) {
+            return SdlKit_Fail("no display");
+        }
+        SDL_Delay(wait);
+        wait *= 2;
     }
     sdlStarted = true;
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);

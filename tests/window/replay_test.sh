@@ -204,6 +204,82 @@ test_killed_watch_last() {
     verify "$(kept)"
 }
 
+# wait_stopped PID POINT: the game has stopped itself where KELMO_TEST_STOP asked.
+wait_stopped() {
+    local i state
+    for i in $(seq 150); do
+        state=$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null) || true
+        [ "$state" = T ] && return 0
+        kill -0 "$1" 2>/dev/null || fail "the game ended before it came to $2"
+        sleep 0.1
+    done
+    fail "the game did not stop at $2"
+}
+
+# Files of the game's temporary naming: what a write in progress leaves.
+temporaries() { find "$(replays)" -maxdepth 1 -name '.*.tmp' 2>/dev/null; }
+
+# A game killed at each moment of keeping it, each in a data folder of its own; then the
+# next start. Each row: the case, how the game is brought to its moment, what must lie in
+# the folder at the kill (a find -name pattern), the replays the next start finds, and the
+# frames the replay holds (an exact number, or ">=N"; "-" for none).
+test_kill_points() {
+    local rows=(
+        "while its journal is made|stop journal-temporary|.*.journal.tmp|0|-"
+        "on the title, before the first batch|stop journal|*.journal|0|-"
+        "one second into the title|after 1|*.journal|1|>=30"
+        "right after the second batch|stop batch:2|*.journal|1|330"
+        "while the replay's temporary file is written|end temporary|.*.kelr.*.tmp|1|>=1"
+        "between the replay's rename and the journal's removal|end replay|*.kelr|1|>=1"
+    )
+    local row name how there want frames point file n=0
+    for row in "${rows[@]}"; do
+        IFS='|' read -r name how there want frames <<<"$row"
+        n=$((n + 1))
+        export XDG_DATA_HOME=$work/killed-$n
+        point=${how#* }
+        case $how in
+        stop*)
+            start_game "$game_folder" KELMO_TEST_STOP="$point"
+            wait_stopped "$game_pid" "$point"
+            ;;
+        after*)
+            start_at_title
+            sleep "$point"
+            ;;
+        end*)
+            start_at_title "$game_folder" KELMO_TEST_STOP="$point"
+            xdotool key Escape
+            wait_stopped "$game_pid" "$point"
+            ;;
+        esac
+        [ -n "$(find "$(replays)" -maxdepth 1 -name "$there")" ] ||
+            fail "$name: no $there in the folder at the kill: $(ls -A "$(replays)")"
+        kill -KILL "$game_pid"
+        wait "$game_pid" 2>/dev/null
+        # A temporary file is taken for a killed run's once it is a second old.
+        sleep 1.1
+        start_at_title
+        [ "$(kept | wc -l)" = "$want" ] || fail "$name: the next start kept $(kept | wc -l) replays, not $want"
+        [ -z "$(journals | grep -v -- "-$game_pid\.journal\$")" ] || fail "$name: a journal is left: $(journals)"
+        [ -z "$(temporaries)" ] || fail "$name: a temporary file is left: $(temporaries)"
+        [ -s "$work/game-$((${#game_pids[@]} - 1)).err" ] && fail "$name: the next start printed: $(errors_of "$((${#game_pids[@]} - 1))")"
+        for file in $(kept); do
+            verify "$file"
+            local held
+            held=$(frames_of "$file")
+            case $frames in
+            ">="*) [ "$held" -ge "${frames#>=}" ] || fail "$name: the replay holds $held frames, not $frames" ;;
+            *) [ "$held" = "$frames" ] || fail "$name: the replay holds $held frames, not $frames" ;;
+            esac
+            log "$name: one replay of $held frames"
+        done
+        [ "$want" = 0 ] && log "$name: no replay"
+        xdotool key Escape
+        expect_exit "$game_pid" 0
+    done
+}
+
 # mount_tmpfs FOLDER OPTIONS: a file system of our own there, or the case is skipped.
 mount_tmpfs() {
     mkdir -p "$1"
@@ -222,9 +298,6 @@ expect_one_line() {
     [ "$(printf '%s\n' "$errors" | wc -l)" = 1 ] || fail "not one line on stderr: $errors"
     grep -q -- "$1" <<<"$errors" || fail "the line does not say '$1': $errors"
 }
-
-# Files of the game's own naming that start with a dot: what a write in progress leaves.
-temporaries() { find "$(replays)" -maxdepth 1 -name '.*' -type f 2>/dev/null; }
 
 test_full_disk() {
     mount_tmpfs "$work/small" size=64k
@@ -363,8 +436,8 @@ test_arguments() {
 }
 
 case "$case_name" in
-record_and_watch | killed_next_start | killed_watch_last | full_disk | unwritable_folder | bad_files | missing_images | \
-    arguments)
+record_and_watch | killed_next_start | killed_watch_last | kill_points | full_disk | unwritable_folder | bad_files | \
+    missing_images | arguments)
     start_xvfb
     frame_corner
     "test_$case_name"
