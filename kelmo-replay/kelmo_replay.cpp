@@ -22,7 +22,7 @@
 #include "platform/replay/replay_link.h"
 #include "platform/replay/replay_pads.h"
 #include "platform/scripted/scripted_kit.h"
-#include "platform/sdl/regular_file.h"
+#include "platform/files/regular_file.h"
 #include "kelmo-replay/pad_line.h"
 #include "kelmo-replay/trace_json.h"
 

@@ -14,7 +14,7 @@ endforeach()
 
 set(copy "${WORK}/src")
 file(REMOVE_RECURSE "${WORK}")
-foreach(folder main model rules display platform/common platform/scripted tests/support tests/rules)
+foreach(folder main model rules display platform/common platform/scripted tests/support tests/rules_guard)
     file(COPY "${SOURCE}/${folder}/" DESTINATION "${copy}/${folder}")
 endforeach()
 file(COPY "${SOURCE}/platform/kit.h" "${SOURCE}/platform/kit_game.h" DESTINATION "${copy}/platform")
@@ -25,7 +25,7 @@ foreach(folder main model rules display platform/common platform/scripted)
     list(APPEND sources ${found})
 endforeach()
 list(APPEND sources "${copy}/tests/support/game_fixture.cpp" "${copy}/tests/support/play_fixture.cpp"
-    "${copy}/tests/support/soak_play.cpp" "${copy}/tests/support/soak_bot.cpp" "${copy}/tests/rules/rules_guard.cpp")
+    "${copy}/tests/support/soak_play.cpp" "${copy}/tests/support/soak_bot.cpp" "${copy}/tests/rules_guard/rules_guard.cpp")
 set(flags -std=c++17 -O1 -DKELMO_DEBUG_MODE=0 "-I${copy}")
 
 function(run what)
