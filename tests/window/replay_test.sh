@@ -424,6 +424,45 @@ test_missing_images() {
     expect_exit "$game_pid" 0
 }
 
+# A replay whose link is longer than one argument of a command line may be: it plays from
+# standard input ("-"), in kelmo-replay and in the game's window.
+test_long_link() {
+    # A restless player for half an hour: a pad state drawn at random every frame.
+    awk 'BEGIN { srand(7); for (i = 0; i < 100000; i++) print int(rand() * 1024) }' >"$work/restless.pads"
+    "$replay_tool" --write "$work/restless.kelr" <"$work/restless.pads" >/dev/null || fail "the replay was not written"
+    "$replay_tool" --link "$work/restless.kelr" >"$work/link.txt" 2>"$work/link.err" || fail "no link"
+    local length
+    length=$(($(wc -c <"$work/link.txt") - 1))
+    log "the link is $length characters"
+    [ "$length" -gt 131071 ] || fail "the link is only $length characters"
+    grep -q "too long for a command line (131,071 at most): give it on standard input (-) or use the file instead" \
+        "$work/link.err" || fail "--link did not say the link is too long: $(cat "$work/link.err")"
+    "$replay_tool" --verify - <"$work/link.txt" >"$work/verify.txt" 2>&1 ||
+        fail "kelmo-replay --verify - does not verify the link: $(cat "$work/verify.txt")"
+    # Standard input is read only as far as a link can go.
+    local said status=0
+    said=$(head -c 1500000 /dev/zero | "$replay_tool" --verify - 2>&1) || status=$?
+    [ "$status" = 2 ] && [ "$said" = "kelmo-replay: standard input: more than a replay file or a link holds" ] ||
+        fail "1.5 MB of standard input gave status $status: $said"
+    game_args=(--watch -)
+    game_input=$work/link.txt
+    start_game "$game_folder"
+    game_args=()
+    game_input=
+    find_window "$game_pid" any
+    wait_title "^Kelmo - replay 1x$"
+    xdotool key --delay 0 End
+    wait_title "ended: frames, score and hash match the file$"
+    xdotool key Escape
+    expect_exit "$game_pid" 0
+    # Nothing on standard input: one line, exit 2.
+    game_args=(--watch -)
+    start_game "$game_folder"
+    game_args=()
+    expect_exit "$game_pid" 2
+    expect_one_line "^kelmo: standard input: empty: a replay file or a link goes there$"
+}
+
 test_arguments() {
     "$kelmo" --help >"$work/help.txt" 2>&1 || fail "--help exits $?"
     grep -q -- "--watch FILE" "$work/help.txt" && grep -q "kelmo-replay --verify" "$work/help.txt" &&
@@ -437,7 +476,7 @@ test_arguments() {
 
 case "$case_name" in
 record_and_watch | killed_next_start | killed_watch_last | kill_points | full_disk | unwritable_folder | bad_files | \
-    missing_images | arguments)
+    missing_images | long_link | arguments)
     start_xvfb
     frame_corner
     "test_$case_name"

@@ -16,8 +16,10 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kelmo-window.XXXXXX")
 chmod 700 "$work"
 xvfb_pid=
 game_pids=()
-# Arguments start_game gives the game (kelmo --watch FILE, for one).
+# Arguments start_game gives the game (kelmo --watch FILE, for one), and the file it gives
+# it as standard input (none: /dev/null, as for any command run in the background).
 game_args=()
+game_input=
 window_search=(--onlyvisible)
 
 # Hooks: stop_more runs once the games are stopped and before the display goes; on_fail
@@ -122,7 +124,7 @@ start_game() {
     local folder=$1
     shift
     (cd "$folder" && exec env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$@" "$kelmo" "${game_args[@]}" \
-        2>"$work/game-${#game_pids[@]}.err") &
+        2>"$work/game-${#game_pids[@]}.err") <"${game_input:-/dev/null}" &
     game_pid=$!
     game_pids+=("$game_pid")
 }
