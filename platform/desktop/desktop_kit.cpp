@@ -231,12 +231,30 @@ bool StartWindow()
     // The picture is scaled to the display's real pixels: Windows must not stretch (and
     // blur) the window behind the game's back on a high-DPI display.
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
-    if (!SdlKit_StartSdl(DisplayNamed() ? DisplayTries : 1)) {
-        return false;
-    }
-    if (!DriverShowsWindows()) {
-        SDL_SetError("only SDL's invisible '%s' driver is available", SDL_GetCurrentVideoDriver());
-        return SdlKit_Fail("no display");
+    const int tries = DisplayNamed() ? DisplayTries : 1;
+    Uint32 wait = 50;
+    for (int attempt = 1;; ++attempt) {
+        const bool last = attempt == tries;
+        if (!SdlKit_StartSdl(last)) {
+            if (last) {
+                return false;
+            }
+        } else if (DriverShowsWindows()) {
+            break;
+        } else if (last) {
+            // SDL falls back to a driver that shows nothing when the display's would not start.
+            if (tries > 1) {
+                SDL_SetError("tried %d times; only SDL's invisible '%s' driver is available", tries,
+                             SDL_GetCurrentVideoDriver());
+            } else {
+                SDL_SetError("only SDL's invisible '%s' driver is available", SDL_GetCurrentVideoDriver());
+            }
+            return SdlKit_Fail("no display");
+        } else {
+            SdlKit_End();
+        }
+        SDL_Delay(wait);
+        wait *= 2;
     }
 
     SDL_Rect usable{0, 0, Kit_PictureWidth, Kit_PictureHeight};

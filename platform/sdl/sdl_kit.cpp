@@ -43,15 +43,10 @@ bool SdlKit_Fail(const char* what)
     return false;
 }
 
-bool SdlKit_StartSdl(int tries)
+bool SdlKit_StartSdl(bool report)
 {
-    Uint32 wait = 50;
-    for (int attempt = 1; SDL_Init(SDL_INIT_VIDEO) != 0; ++attempt) {
-        if (attempt >= tries) {
-            return SdlKit_Fail("no display");
-        }
-        SDL_Delay(wait);
-        wait *= 2;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        return report ? SdlKit_Fail("no display") : false;
     }
     sdlStarted = true;
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
