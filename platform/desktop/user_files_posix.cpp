@@ -12,7 +12,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -110,16 +109,6 @@ int OwnFolder(int parent, const char* name, const char* path, UserFileError& err
     return -1;
 }
 
-// A lock no other process holds, taken at once or not at all.
-bool Hold(int file)
-{
-    int locked;
-    do {
-        locked = flock(file, LOCK_EX | LOCK_NB);
-    } while (locked != 0 && errno == EINTR);
-    return locked == 0;
-}
-
 bool WriteAll(int file, const void* bytes, std::size_t size)
 {
     const char* at = static_cast<const char*>(bytes);
@@ -202,7 +191,7 @@ UserWrite UserFiles_Write(const UserFolder& folder, const char* name, const void
     // Held while it is written and renamed, so that a start meanwhile never takes it for
     // one a killed run left (UserFiles_RemoveLeftovers). On the disk before the rename: a
     // crash then leaves the old file or the new one whole.
-    bool ok = Hold(file) && WriteAll(file, bytes, size);
+    bool ok = PosixFiles_Hold(file) && WriteAll(file, bytes, size);
     TestStop_At("temporary");
     ok = ok && fsync(file) == 0;
     int failure = errno;
@@ -302,7 +291,7 @@ void UserFiles_RemoveLeftovers(const UserFolder& folder)
             && (held.st_mtim.tv_sec < now.tv_sec - 1
                 || (held.st_mtim.tv_sec == now.tv_sec - 1 && held.st_mtim.tv_nsec <= now.tv_nsec));
         // Removed while held, and only when the name still is that file.
-        if (old && S_ISREG(held.st_mode) && held.st_uid == geteuid() && Hold(file)
+        if (old && S_ISREG(held.st_mode) && held.st_uid == geteuid() && PosixFiles_Hold(file)
             && fstatat(folder.handle, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev
             && named.st_ino == held.st_ino) {
             unlinkat(folder.handle, name, 0);
