@@ -3,10 +3,10 @@
 // replays folder (journal.h), and at the end of the run a replay file built from it
 // (replay_store.h), with the score and the state hash the game came to.
 //
-// The frame loop only appends a pad change to memory set aside for it; every five seconds
-// of frames (or sooner, when that memory is half full) the batch goes to the journal with
-// one plain write (journal_writer.h). Nothing is allocated and nothing waits for the disk
-// inside a frame.
+// The frame loop only appends a pad change to memory set aside for it; half a second in,
+// then every five seconds of frames (or sooner, when that memory is half full), the batch
+// goes to the journal with one plain write (journal_writer.h). Nothing is allocated and
+// nothing waits for the disk inside a frame.
 //
 // A folder that cannot be written costs the replay and one line on stderr, never the game.
 // A full disk costs neither: recording stops, the game goes on, and the journal stays for
