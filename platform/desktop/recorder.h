@@ -28,5 +28,3 @@ void Recorder_Frame(int pad);
 // written the journal stays. The name of the replay kept goes
 // to `kept` (empty when none was).
 void Recorder_Finish(char* kept = nullptr, std::size_t size = 0);
-// True while a run is being recorded.
-bool Recorder_Active();
