@@ -22,7 +22,7 @@ JournalWriter writer;
 // The one line a replay not written now gets. Recording stops, and the journal stays as a
 // killed run would leave it: it holds every frame up to its last batch, and the next start
 // (or `kelmo --watch last`) makes the replay of those, once the disk has room again.
-void KeepJournal(const char* what)
+void LeaveJournal(const char* what)
 {
     std::fprintf(stderr, "kelmo: this game's replay is not written: %s; kept as a journal (%s/%s); it becomes a "
                  "replay when there is room\n", what, folder->path, journal.name);
@@ -35,7 +35,7 @@ void JournalFailed(const UserFileError& error)
 {
     UserFileError line;
     UserFiles_Say(line, "%s/%s: %s", folder->path, journal.name, error.text);
-    KeepJournal(line.text);
+    LeaveJournal(line.text);
 }
 
 // Each batch goes to the journal's file with one plain write.
@@ -102,16 +102,16 @@ void Recorder_Finish(char* kept, std::size_t size)
         return;
     }
     if (!Journal_Read(bytes.data(), bytes.size(), header, reader, problem)) {
-        KeepJournal(problem.text);
+        LeaveJournal(problem.text);
         return;
     }
     if (reader.frames != writer.frames) {
-        KeepJournal("its journal does not hold every frame played");
+        LeaveJournal("its journal does not hold every frame played");
         return;
     }
     std::string name;
     if (!ReplayStore_KeepJournal(*folder, header, reader, score, hash, name, error)) {
-        KeepJournal(error.text);
+        LeaveJournal(error.text);
         return;
     }
     TestStop_At("replay");
