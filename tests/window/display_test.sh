@@ -2,7 +2,8 @@
 # A display that hangs up as the game connects (an X server resetting as its last client
 # leaves), played by a display of the test's own (hangup_display.py) in front of a private
 # Xvfb: the game tries again and opens its window, or, when the display never answers,
-# ends with its one line, never killed by SIGPIPE (status 141) and never silently.
+# ends with its one line, never killed by SIGPIPE (status 141) and never silently; nor does
+# a pipe whose reader has gone end the game by SIGPIPE.
 # Usage: display_test.sh KELMO
 set -u
 kelmo=$1
@@ -59,4 +60,11 @@ for row in "${rows[@]}"; do
         log "always hung up: $tries connections, then: $errors"
     fi
 done
+# A write to a pipe nobody reads fails as a write: --help into a pipe whose reader has gone
+# ends with status 1, not with SIGPIPE.
+status=$(python3 -c 'import os, subprocess, sys
+read, write = os.pipe()
+os.close(read)
+print(subprocess.run([sys.argv[1], "--help"], stdout=write, stderr=subprocess.DEVNULL).returncode)' "$kelmo")
+[ "$status" = 1 ] || fail "--help into a closed pipe ends with $status (negative: killed by that signal), not 1"
 log "PASS: display hang-up"
