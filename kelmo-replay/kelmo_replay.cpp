@@ -55,7 +55,7 @@ int Usage(const char* message)
 int KnownImage(const char* name)
 {
     for (int k = 0; k < ReplayFile_ImageCount; ++k)
-        if (std::strcmp(name, ReplayFile_ImageNames[k]) == 0)
+        if (std::strcmp(name, Kit_ImageFiles[k]) == 0)
             return k;
     return -1;
 }
@@ -107,9 +107,7 @@ void PlayFrame(int pad)
 void StartGame(std::uint32_t seed, unsigned missingImages)
 {
     ScriptedKit_Reset();
-    for (int k = 0; k < ReplayFile_ImageCount; ++k)
-        if (missingImages >> k & 1)
-            ScriptedKit_FailLoad(ReplayFile_ImageNames[k]);
+    ReplayFile_RefuseImages(static_cast<std::uint8_t>(missingImages), ScriptedKit_FailLoad);
     Kit_SeedRandom(seed);
     Kelmo_Start();
 }
@@ -410,10 +408,12 @@ int main(int argc, char* argv[])
         } else if (std::strcmp(arg, "--missing") == 0 && hasValue) {
             const char* name = argv[++i];
             const int image = KnownImage(name);
-            if (image < 0)
-                return Usage((std::string("--missing ") + name
-                    + ": not an image of the game (Result.bmp, tetblock.bmp, FieldFrame.png, gameover.png, "
-                      "tetblockover.bmp)").c_str());
+            if (image < 0) {
+                std::string known;
+                for (const char* file : Kit_ImageFiles)
+                    known += (known.empty() ? "" : ", ") + std::string(file);
+                return Usage((std::string("--missing ") + name + ": not an image of the game (" + known + ")").c_str());
+            }
             if (options.missingImages >> image & 1)
                 return Usage((std::string("--missing ") + name + " given twice").c_str());
             options.missingImages |= 1u << image;

@@ -27,11 +27,7 @@ Outcome PlayHeadless(const JournalHeader& header, JournalReader reader)
     const KitMode before = KitMode_Get();
     KitMode_Set(KitMode::Headless);
     SdlImages_Headless(true);
-    for (int k = 0; k < ReplayFile_ImageCount; ++k) {
-        if (header.missingImages >> k & 1) {
-            SdlImages_Refuse(ReplayFile_ImageNames[k]);
-        }
-    }
+    ReplayFile_RefuseImages(header.missingImages, SdlImages_Refuse);
     Outcome outcome{0, 0};
     if (Kelmo_Start() == 0) {
         // Start-up loads the images but leaves the rest of the game as an earlier run in
