@@ -18,6 +18,7 @@
 // pad line, a replay that cannot be read or was made under other rules); 3 the replay played
 // to another frame count, score or hash than its header holds.
 #include "main/frame_loop.h"
+#include "platform/common/shown_text.h"
 #include "platform/kit.h"
 #include "platform/replay/replay_file.h"
 #include "platform/replay/replay_link.h"
@@ -62,21 +63,13 @@ int KnownImage(const char* name)
 
 // The start of a bad line for the error message: enough to find it, never the whole of a
 // huge line, and control bytes shown as escapes.
-constexpr std::size_t ShownBytes = 64;
+constexpr std::size_t ShownLineBytes = 64;
 
 std::string Shown(const unsigned char* start, std::size_t kept, unsigned long long length)
 {
-    std::string text;
-    char escape[8];
-    for (std::size_t i = 0; i < kept; ++i) {
-        const unsigned char c = start[i];
-        if (c >= 0x20 && c < 0x7f && c != '\\') {
-            text.push_back(static_cast<char>(c));
-        } else {
-            std::snprintf(escape, sizeof escape, "\\x%02x", c);
-            text += escape;
-        }
-    }
+    char shown[ShownLineBytes * 4 + 1];
+    ShownText_Put(shown, sizeof shown, reinterpret_cast<const char*>(start), kept, kept, ShownBytes::AsEscapes);
+    std::string text = shown;
     if (length > kept) {
         text += "... (" + std::to_string(length) + " bytes)";
     }
@@ -161,7 +154,7 @@ int RunPadLines(const PadLineOptions& options)
     ReplayPads_StartWriting(pads);
 
     static unsigned char buffer[1 << 16];
-    unsigned char head[ShownBytes];
+    unsigned char head[ShownLineBytes];
     std::size_t kept = 0;
     unsigned long long lineLength = 0;
     unsigned long long lineNumber = 1;
@@ -214,7 +207,7 @@ int RunPadLines(const PadLineOptions& options)
                 continue;
             }
             line.Feed(c);
-            if (kept < ShownBytes)
+            if (kept < ShownLineBytes)
                 head[kept++] = c;
             ++lineLength;
         }
