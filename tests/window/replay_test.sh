@@ -255,6 +255,13 @@ test_kill_points() {
         esac
         [ -n "$(find "$(replays)" -maxdepth 1 -name "$there")" ] ||
             fail "$name: no $there in the folder at the kill: $(ls -A "$(replays)")"
+        kill -STOP "$game_pid"
+        # A machine too slow for the first batch within the second: no frame reached the
+        # journal (its 24-byte header alone), and none may come back.
+        if [ "${how%% *}" = after ] && [ "$(find "$(replays)" -maxdepth 1 -name '*.journal' -size -25c)" ]; then
+            log "$name: the first batch had not come yet: no replay is the answer"
+            want=0
+        fi
         kill -KILL "$game_pid"
         wait "$game_pid" 2>/dev/null
         # A temporary file is taken for a killed run's once it is a second old.
