@@ -7,7 +7,7 @@ const char* const DesktopOptions_Help =
     "usage: kelmo                  play\n"
     "       kelmo --watch FILE     watch a replay: a .kelr file or a link to one\n"
     "       kelmo --watch last     watch the game played last\n"
-    "       kelmo --watch -        watch the replay file or link given on standard input\n"
+    "       kelmo --watch -        watch a replay file or link from standard input\n"
     "       kelmo --help           this text\n"
     "\n"
     "Every game is kept as a replay when it ends, named by date, time and score, in\n"
@@ -22,7 +22,8 @@ const char* const DesktopOptions_Help =
     "\n"
     "kelmo-replay --verify FILE checks that a replay plays to the frame count, score and\n"
     "hash its file holds; kelmo-replay --link FILE prints it as a link to the game's page.\n"
-    "A link longer than a command line takes goes on standard input: kelmo --watch - < FILE.\n";
+    "Both take - as well. A link too long for a command line (over 131,071 characters)\n"
+    "goes on standard input: kelmo --watch - < link.txt.\n";
 
 DesktopOptions DesktopOptions_Parse(int argc, const char* const* argv)
 {
