@@ -189,9 +189,11 @@ UserWrite UserFiles_Write(const UserFolder& folder, const char* name, const void
         return UserWrite::Failed;
     }
     // Held while it is written and renamed, so that a start meanwhile never takes it for
-    // one a killed run left (UserFiles_RemoveLeftovers). On the disk before the rename: a
-    // crash then leaves the old file or the new one whole.
-    bool ok = PosixFiles_Hold(file) && WriteAll(file, bytes, size);
+    // one a killed run left (UserFiles_RemoveLeftovers); on a file system without locks
+    // nothing is ever taken for one, and the write goes on all the same. On the disk
+    // before the rename: a crash then leaves the old file or the new one whole.
+    (void)PosixFiles_Hold(file);
+    bool ok = WriteAll(file, bytes, size);
     TestStop_At("temporary");
     ok = ok && fsync(file) == 0;
     int failure = errno;

@@ -165,26 +165,26 @@ TEST_F(ReplayFiles, LeftoverTemporaryFilesGoAndNothingElse)
     const struct {
         const char* name;
         Kind kind;
-        bool old; // last written an hour ago; else just now
+        bool old;  // last written an hour ago; else just now
+        bool ours; // a name the game gives its temporary files
         bool goes;
     } cases[] = {
-        {".1799000000-4242.journal.tmp", Plain, true, true},   // killed while its journal was made
-        {".-5-4242.journal.tmp", Plain, true, true},           // a clock before 1970
-        {".2027-01-03_22-00-00_score-0.kelr.4242.0.tmp", Plain, true, true}, // killed in the replay's write
-        {".settings.txt.77.3.tmp", Plain, true, true},
-        {".2027-01-03_22-00-00_score-0.kelr.4243.0.tmp", Held, true, false}, // a live run writes it
-        {".1799000000-4243.journal.tmp", Plain, false, false}, // made a moment ago: its lock may come yet
-        {".1799000000-4244.journal.tmp", Link, true, false},
-        {".x.kelr.1.2.tmp", Fifo, true, false},
-        {".x.kelr.3.4.tmp", Folder, true, false},
-        // Not of the game's naming.
-        {".notes.tmp", Plain, true, false},
-        {"x.kelr.1.2.tmp", Plain, true, false},
-        {"..1.2.tmp", Plain, true, false},
-        {".a.b.2.tmp", Plain, true, false},
-        {".x-4242.journal.tmp", Plain, true, false},
-        {".1799000000-4242.journal", Plain, true, false},
-        {"1799000000-4242.journal", Plain, true, false},
+        {".1799000000-4242.journal.tmp", Plain, true, true, true}, // killed while its journal was made
+        {".-5-4242.journal.tmp", Plain, true, true, true},         // a clock before 1970
+        {".2027-01-03_22-00-00_score-0.kelr.4242.0.tmp", Plain, true, true, true}, // killed in the replay's write
+        {".settings.txt.77.3.tmp", Plain, true, true, true},
+        {".2027-01-03_22-00-00_score-0.kelr.4243.0.tmp", Held, true, true, false}, // a live run writes it
+        {".1799000000-4243.journal.tmp", Plain, false, true, false}, // made a moment ago: its lock may come yet
+        {".1799000000-4244.journal.tmp", Link, true, true, false},
+        {".x.kelr.1.2.tmp", Fifo, true, true, false},
+        {".x.kelr.3.4.tmp", Folder, true, true, false},
+        {".notes.tmp", Plain, true, false, false},
+        {"x.kelr.1.2.tmp", Plain, true, false, false},
+        {"..1.2.tmp", Plain, true, false, false},
+        {".a.b.2.tmp", Plain, true, false, false},
+        {".x-4242.journal.tmp", Plain, true, false, false},
+        {".1799000000-4242.journal", Plain, true, false, false},
+        {"1799000000-4242.journal", Plain, true, false, false},
     };
     const std::string place = game + "/replays/";
     std::vector<int> held;
@@ -219,7 +219,7 @@ TEST_F(ReplayFiles, LeftoverTemporaryFilesGoAndNothingElse)
     UserFiles_RemoveLeftovers(replays);
     for (const auto& c : cases) {
         EXPECT_EQ(!fs::exists(fs::symlink_status(place + c.name)), c.goes) << c.name;
-        EXPECT_EQ(UserFiles_Temporary(c.name), c.goes || c.kind != Plain || !c.old) << c.name;
+        EXPECT_EQ(UserFiles_Temporary(c.name), c.ours) << c.name;
     }
     EXPECT_TRUE(fs::exists(elsewhere.File("target")));
     for (const int file : held) {
