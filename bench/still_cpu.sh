@@ -36,8 +36,6 @@ bare=$build/bench/kelmo_bare_loop
 # shellcheck source=../tools/lib/window.sh
 . "$top/tools/lib/window.sh"
 
-ticks_of() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-client_size() { xwininfo -id "$1" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w "x" h }'; }
 
 # phase SCREEN NAME MODE: starts the program NAME stands for, brings it to MODE (window or
 # fullscreen), measures, and appends "SCREEN MODE NAME SIZE CPU XVFB_CPU FRAMES/s PRESENTS/s

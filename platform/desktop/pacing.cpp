@@ -85,6 +85,10 @@ bool HoldsSixty(Pacing& p)
     return median + slack >= p.period && median <= p.period + slack;
 }
 
+// The ways the timer paces: the next deadline, or for an unseen window whose wait is over,
+// the way of pacing chosen again.
+std::uint64_t OnTimer(Pacing& p, std::uint64_t now);
+
 } // namespace
 
 PacePlan Pacing_Plan(std::uint64_t deadline, std::uint64_t now, std::uint64_t period)
@@ -140,6 +144,21 @@ int Pacing_RetracesPerFrame(int hertz)
     }
     return -1;
 }
+
+namespace {
+
+std::uint64_t OnTimer(Pacing& p, std::uint64_t now)
+{
+    if (p.mode == PaceMode::Unseen && now >= p.retryAt) {
+        Choose(p, now);
+        return now;
+    }
+    const PacePlan plan = Pacing_Plan(p.deadline, now, p.period);
+    p.deadline = plan.nextDeadline;
+    return plan.presentAt;
+}
+
+} // namespace
 
 void Pacing_Start(Pacing& p, std::uint64_t frequency, bool vsyncAvailable, int reportedHertz, bool fullscreen)
 {
@@ -198,17 +217,9 @@ std::uint64_t Pacing_AfterPresent(Pacing& p, std::uint64_t asked, std::uint64_t 
         return now + p.period - retrace / 2;
     }
     case PaceMode::Unseen:
-        if (now >= p.retryAt) {
-            Choose(p, now);
-            return now;
-        }
-        [[fallthrough]];
     case PaceMode::Timer:
-    case PaceMode::VsyncWhenDue: {
-        const PacePlan plan = Pacing_Plan(p.deadline, now, p.period);
-        p.deadline = plan.nextDeadline;
-        return plan.presentAt;
-    }
+    case PaceMode::VsyncWhenDue:
+        return OnTimer(p, now);
     }
     return now;
 }
@@ -241,17 +252,9 @@ std::uint64_t Pacing_Skipped(Pacing& p, std::uint64_t now)
         return slot > now ? slot : now;
     }
     case PaceMode::Unseen:
-        if (now >= p.retryAt) {
-            Choose(p, now);
-            return now;
-        }
-        [[fallthrough]];
     case PaceMode::Timer:
-    case PaceMode::VsyncWhenDue: {
-        const PacePlan plan = Pacing_Plan(p.deadline, now, p.period);
-        p.deadline = plan.nextDeadline;
-        return plan.presentAt;
-    }
+    case PaceMode::VsyncWhenDue:
+        return OnTimer(p, now);
     }
     return now;
 }

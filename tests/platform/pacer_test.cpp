@@ -498,11 +498,10 @@ TEST(Pacing, TogglingFullscreenChoosesAgain)
 namespace {
 
 // A frame whose picture did not change: the game's work, then the wait for its slot.
-void SkipFrame(Pacing& pacing, std::uint64_t& now, std::vector<std::uint64_t>& starts)
+void SkipFrame(Pacing& pacing, std::uint64_t& now)
 {
     now += FrameCost;
     now = std::max(now, Pacing_Skipped(pacing, now));
-    starts.push_back(now);
 }
 
 } // namespace
@@ -537,15 +536,13 @@ TEST(Pacing, FramesNotPresentedKeepTheirSlotsAndThePresentsTheirRetraces)
         Play(pacing, display, 300, now, run);
         ASSERT_EQ(pacing.mode, c.mode) << Pacing_ModeName(pacing.mode);
         ASSERT_FALSE(Pacing_PresentsEveryFrame(pacing));
-        std::vector<std::uint64_t> starts;
         const std::uint64_t from = now;
         Presents still;
         for (int frame = 0; frame < 1600; ++frame) {
             if (frame % 16 == 0) {
                 PlayFrame(pacing, display, now, still);
-                starts.push_back(now);
             } else {
-                SkipFrame(pacing, now, starts);
+                SkipFrame(pacing, now);
             }
         }
         EXPECT_EQ(pacing.mode, c.mode) << Pacing_ModeName(pacing.mode);
