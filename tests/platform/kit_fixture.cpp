@@ -73,7 +73,7 @@ void HoldOwnEnvironment()
 {
     const char* const cleared[] = {
         "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP",
-        "XMODIFIERS", "GTK_IM_MODULE", "QT_IM_MODULE", "KELMO_FRAME_LOG", "XDG_CACHE_HOME",
+        "XMODIFIERS", "GTK_IM_MODULE", "QT_IM_MODULE", "KELMO_FRAME_LOG", "KELMO_PRESENT", "XDG_CACHE_HOME",
     };
     for (const char* name : cleared) {
         SetEnvironment(name, nullptr);

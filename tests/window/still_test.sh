@@ -4,7 +4,9 @@
 # at the title every frame runs and none is presented once the first ones are; a window
 # resized, made fullscreen, or covered and uncovered has the same picture presented again,
 # and a key that changes the picture has it presented. Screenshots show the right picture
-# after each.
+# after each. The game runs with a KELMO_PRESENT it does not know, which it names in one line
+# and takes as the default; then, with KELMO_PRESENT=always, every frame at the title is
+# presented.
 # Usage: still_test.sh KELMO WINDOW_HELPER
 set -u
 kelmo=$1
@@ -29,7 +31,7 @@ step() { printf -v "t_$1" '%s' "$("$helper" clock)"; }
 start_xvfb 1920x1080x24
 start_wm
 layout_read
-start_game "$game_folder" KELMO_FRAME_LOG="$work/frames.log"
+start_game "$game_folder" KELMO_FRAME_LOG="$work/frames.log" KELMO_PRESENT=$'some\ttimes'
 find_window "$game_pid" any
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 wait_for "the title" title_shown
@@ -81,4 +83,22 @@ done
 shown=$(frames "$t_key" "$t_end" 1)
 log "Z: $shown frames presented"
 [ "$shown" -ge 1 ] || fail "the game screen was never presented"
+errors=$work/game-0.err
+[ "$(cat "$errors")" = "kelmo: KELMO_PRESENT=some?times is neither 'changed' nor 'always'; presenting changed frames" ] ||
+    fail "stderr is not the one line about KELMO_PRESENT: $(cat "$errors")"
+
+rm -f "$work/frames.log"
+start_game "$game_folder" KELMO_FRAME_LOG="$work/frames.log" KELMO_PRESENT=always
+find_window "$game_pid" any
+wait_for "the title" title_shown
+sleep 1
+step always
+sleep 1
+step always_end
+xdotool key Escape
+expect_exit "$game_pid" 0
+ran=$(frames "$t_always" "$t_always_end")
+shown=$(frames "$t_always" "$t_always_end" 1)
+log "KELMO_PRESENT=always at the title: $ran frames run, $shown presented"
+[ "$ran" -ge 50 ] && [ "$shown" = "$ran" ] || fail "with KELMO_PRESENT=always, $shown of $ran frames presented"
 log "PASS: still"
