@@ -3,8 +3,8 @@
 #   main -> display, rules -> model -> platform (kit.h and the platforms behind it)
 # A file may include its own layer and any layer below it; display/ and rules/ are peers
 # that neither includes the other (drawing reads the record, the rules never draw);
-# platform/ includes nothing of the game. tests/, tools/, bench/ and kelmo-replay/ stand outside and may include any layer, but no layer may
-# include them.
+# platform/ includes nothing of the game. tests/, tools/, bench/, harness/ and kelmo-replay/
+# stand outside and may include any layer, but no layer may include them.
 #
 # Inside platform/, the kits (platform/README.md) run one way as well:
 #   seam (kit.h, kit_game.h) <- common <- sdl <- desktop, web;  common <- scripted
@@ -30,7 +30,7 @@ rank() {
     model) echo 1 ;;
     rules | display) echo 2 ;;
     main) echo 3 ;;
-    *) echo 99 ;; # tests/, tools/, bench/, kelmo-replay/: above every layer
+    *) echo 99 ;; # tests/, tools/, bench/, harness/, kelmo-replay/: above every layer
     esac
 }
 

@@ -1,5 +1,6 @@
 // The desktop kit: the window and its events, the frame's present, wait and poll, the
 // fullscreen keys, the single-instance lock; what it starts for is its mode (kit_mode.h).
+#include "platform/common/shown_text.h"
 #include "platform/desktop/frame_log.h"
 #include "platform/desktop/frame_wait.h"
 #include "platform/desktop/kit_mode.h"
@@ -85,17 +86,13 @@ bool FitPicture()
     return true;
 }
 
-// A setting's value from outside, for its error line: cut short, unprintable bytes shown
+// A setting's value from outside, for its error line: its first 40 bytes, unprintable ones
 // as '?', "..." after a cut.
-void ShowValue(const char* value, char* shown, size_t size)
+constexpr std::size_t ShownValueBytes = 40;
+void ShowValue(const char* value, char (&shown)[ShownValueBytes + 4])
 {
-    size_t i = 0;
-    for (; value[i] != '\0' && i + 4 < size; ++i) {
-        const unsigned char c = static_cast<unsigned char>(value[i]);
-        shown[i] = c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
-    }
-    shown[i] = '\0';
-    if (value[i] != '\0') {
+    const std::size_t length = std::strlen(value);
+    if (ShownText_Put(shown, ShownValueBytes + 1, value, length, ShownValueBytes, ShownBytes::AsQuestionMarks) < length) {
         std::strcat(shown, "...");
     }
 }
@@ -107,8 +104,8 @@ void ReadScaleRule()
     if (PictureFit_ParseRule(value, &scaleRule)) {
         return;
     }
-    char shown[44];
-    ShowValue(value, shown, sizeof shown);
+    char shown[ShownValueBytes + 4];
+    ShowValue(value, shown);
     std::fprintf(stderr, "kelmo: KELMO_SCALE=%s is neither 'fill' nor 'whole'; filling the screen\n", shown);
 }
 
@@ -124,8 +121,8 @@ bool ReadPresentAlways()
     if (SDL_strcmp(value, "always") == 0) {
         return true;
     }
-    char shown[44];
-    ShowValue(value, shown, sizeof shown);
+    char shown[ShownValueBytes + 4];
+    ShowValue(value, shown);
     std::fprintf(stderr, "kelmo: KELMO_PRESENT=%s is neither 'changed' nor 'always'; presenting changed frames\n",
                  shown);
     return false;
