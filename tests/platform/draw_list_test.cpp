@@ -7,7 +7,7 @@
 #include "platform/kit_game.h"
 #include "platform/scripted/scripted_kit.h"
 #include "platform/sdl/draw_list.h"
-#include "tests/support/game_fixture.h"
+#include "harness/game_fixture.h"
 
 #include <gtest/gtest.h>
 
