@@ -87,7 +87,16 @@ bool HoldsSixty(Pacing& p)
 
 // The ways the timer paces: the next deadline, or for an unseen window whose wait is over,
 // the way of pacing chosen again.
-std::uint64_t OnTimer(Pacing& p, std::uint64_t now);
+std::uint64_t OnTimer(Pacing& p, std::uint64_t now)
+{
+    if (p.mode == PaceMode::Unseen && now >= p.retryAt) {
+        Choose(p, now);
+        return now;
+    }
+    const PacePlan plan = Pacing_Plan(p.deadline, now, p.period);
+    p.deadline = plan.nextDeadline;
+    return plan.presentAt;
+}
 
 } // namespace
 
@@ -144,21 +153,6 @@ int Pacing_RetracesPerFrame(int hertz)
     }
     return -1;
 }
-
-namespace {
-
-std::uint64_t OnTimer(Pacing& p, std::uint64_t now)
-{
-    if (p.mode == PaceMode::Unseen && now >= p.retryAt) {
-        Choose(p, now);
-        return now;
-    }
-    const PacePlan plan = Pacing_Plan(p.deadline, now, p.period);
-    p.deadline = plan.nextDeadline;
-    return plan.presentAt;
-}
-
-} // namespace
 
 void Pacing_Start(Pacing& p, std::uint64_t frequency, bool vsyncAvailable, int reportedHertz, bool fullscreen)
 {
