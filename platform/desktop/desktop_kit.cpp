@@ -9,10 +9,10 @@
 #include "platform/desktop/present.h"
 #include "platform/desktop/single_instance.h"
 #include "platform/desktop/sound_setting.h"
-#include "platform/sdl/watch_keys.h"
 #include "platform/kit.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_draws.h"
+#include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_kit.h"
 
@@ -216,28 +216,24 @@ void HandleWindowEvent(const SDL_WindowEvent& window)
 
 void HandleEvent(const SDL_Event& event)
 {
-    if (event.type == SDL_QUIT) {
-        SdlKit_Closed = true;
-    } else if (event.type == SDL_WINDOWEVENT) {
-        HandleWindowEvent(event.window);
-    } else if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
-        // The renderer lost its textures (a Direct3D device reset after a display-mode
-        // change, a driver reset, the lock screen): make them again from the kept pixels.
-        if (event.type == SDL_RENDER_DEVICE_RESET) {
-            PictureCanvas_Lost();
-        }
-        SdlKit_RemakeTextures();
-        FitPicture();
-        SdlDraws_Stale();
-    } else if (event.type == SDL_KEYDOWN && IsFullscreenKey(event.key)) {
+    if (event.type == SDL_KEYDOWN && IsFullscreenKey(event.key)) {
         ToggleFullscreen();
-    } else if (event.type == SDL_KEYDOWN && SdlAudio_IsMuteKey(event.key)) {
-        SdlAudio_ToggleMute();
-    } else {
-        SdlInput_HandleEvent(event);
-        if (KitMode_Get() == KitMode::Watch) {
-            WatchKeys_HandleEvent(event);
-        }
+        return;
+    }
+    switch (SdlEvents_Handle(event, KitMode_Get() == KitMode::Watch)) {
+    case SdlEventLeft::Window:
+        HandleWindowEvent(event.window);
+        break;
+    case SdlEventLeft::DeviceReset:
+        // The picture's canvas went with the device too.
+        PictureCanvas_Lost();
+        FitPicture();
+        break;
+    case SdlEventLeft::TargetsReset:
+        FitPicture();
+        break;
+    case SdlEventLeft::Nothing:
+        break;
     }
 }
 
