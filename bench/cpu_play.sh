@@ -39,7 +39,6 @@ bare=$build/bench/kelmo_bare_loop
 # shellcheck source=../tools/lib/window.sh
 . "$top/tools/lib/window.sh"
 
-
 # phase NAME PROGRAM 1x|window|fullscreen: starts PROGRAM, brings it to that size, measures
 # and appends "NAME MODE SIZE PROGRAM_CPU XVFB_CPU" (percent of a core) to $work/cpu.txt.
 phase() {

@@ -36,7 +36,6 @@ bare=$build/bench/kelmo_bare_loop
 # shellcheck source=../tools/lib/window.sh
 . "$top/tools/lib/window.sh"
 
-
 # phase SCREEN NAME MODE: starts the program NAME stands for, brings it to MODE (window or
 # fullscreen), measures, and appends "SCREEN MODE NAME SIZE CPU XVFB_CPU FRAMES/s PRESENTS/s
 # SPREAD_MS" to $work/cpu.txt.
