@@ -35,7 +35,8 @@ pkg_who="build-deps $arch"
 portable_arch_ok "$arch" || pkg_die "no portable build for '$arch' (x86_64 or aarch64)"
 umask 022
 
-deps_setup "portable_$arch" "$(deps_key "$script" "$here/lib.sh" "$here/make-root.sh" "$toolchain")" "$build/$arch"
+# lib.sh only mounts and names: what is built comes from these.
+deps_setup "portable_$arch" "$(deps_key "$script" "$here/make-root.sh" "$toolchain")" "$build/$arch"
 deps_install_options=(--strip)
 trap portable_unmount_all EXIT
 
@@ -70,6 +71,7 @@ fi
 deps_reuse
 deps_begin
 
+portable_hold_root "$build_root"
 portable_bind "$repo" "$build_root/src" ro
 portable_bind "$prefix" "$build_root/opt/kelmo-deps"
 portable_bind "$work" "$build_root/build"

@@ -52,9 +52,7 @@ if [[ $arch == aarch64 ]]; then
     strip=aarch64-linux-gnu-strip objdump=aarch64-linux-gnu-objdump
 fi
 
-# One build at a time in the root: its mount points are shared.
-exec {root_lock}>>"$build_root.build.lock"
-flock "$root_lock"
+portable_hold_root "$build_root"
 trap portable_unmount_all EXIT
 portable_bind "$repo" "$build_root/src" ro
 portable_bind "$prefix" "$build_root/opt/kelmo-deps" ro
@@ -83,7 +81,6 @@ if ! portable_in "$build_root" sh -c '"$@" && cmake --build /build -j "'"$jobs"'
 fi
 grep -q 'warning:' "$log" && { grep 'warning:' "$log" | head -n 20 >&2; pkg_die "the game's build has warnings"; }
 portable_unmount_all
-flock -u "$root_lock"
 
 # ------------------------------------------------------------------ the folder
 folder=$build/$arch/$name
@@ -126,7 +123,7 @@ sed "s|@VERSION@|$version|; s|@ARCH@|$arch|; s|@BUNDLED@|${bundled%, }|" "$here/
 
 # Every library a program or a bundled library needs is bundled or part of glibc: the
 # system provides X11, Wayland, GL and sound, which SDL loads when they are there.
-allowed=" libc.so.6 libm.so.6 libdl.so.2 libpthread.so.0 librt.so.1 ${portable_bundled[*]} "
+allowed=" libc.so.6 libm.so.6 libdl.so.2 libpthread.so.0 librt.so.1 ld-linux-x86-64.so.2 ld-linux-aarch64.so.1 ${portable_bundled[*]} "
 for file in "$folder/kelmo.bin" "$folder/kelmo-replay" "$folder"/lib/*; do
     for needed in $($objdump -p "$file" | awk '$1 == "NEEDED" { print $2 }'); do
         [[ $allowed == *" $needed "* ]] || pkg_die "$(basename "$file") needs $needed, which is neither bundled nor glibc"

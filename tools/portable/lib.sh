@@ -8,6 +8,8 @@
 #                                  README names
 #   portable_root KIND BUILD       the cached root of that kind (make-root.sh), its path
 #                                  to $root; BUILD is where sources and logs go
+#   portable_hold_root ROOT        waits for, then holds until the script ends, the right to
+#                                  mount into ROOT: builds in one root share its mount points
 #   portable_bind FROM TO [ro]     bind-mounts a host folder into a root; every mount made
 #                                  here is undone by portable_unmount_all (called from the
 #                                  EXIT trap of each script that mounts)
@@ -33,6 +35,15 @@ portable_arch_ok() { [[ $1 == x86_64 || $1 == aarch64 ]]; }
 portable_root() {
     root=$("$portable_here/make-root.sh" "$1" "$2") || exit 1
     [[ -d $root/usr/bin ]] || pkg_die "make-root.sh $1 gave no root ($root)"
+}
+
+portable_hold_root() {
+    local fd
+    exec {fd}>>"$1.mounts.lock" || pkg_die "cannot open $1.mounts.lock"
+    if ! flock -n "$fd"; then
+        pkg_say "waiting for another build in $1"
+        flock "$fd" || pkg_die "cannot lock $1.mounts.lock"
+    fi
 }
 
 portable_mounts=()

@@ -178,10 +178,12 @@ pass "the aarch64 game shows its title and plays under qemu"
 
 # ------------------------------------------------------------------ the ports zip
 port=$work/ports
-for item in port.json gameinfo.xml screenshot.png README.md Kelmo.sh kelmo/kelmo.bin kelmo/kelmo-replay \
-    kelmo/Bitmap/FieldFrame.png kelmo/fonts kelmo/licenses/Kelmo.txt kelmo/licenses/SDL2.txt; do
+for item in Kelmo.sh kelmo/port.json kelmo/gameinfo.xml kelmo/screenshot.png kelmo/README.md kelmo/kelmo.bin \
+    kelmo/kelmo-replay kelmo/Bitmap/FieldFrame.png kelmo/fonts kelmo/licenses/Kelmo.txt kelmo/licenses/SDL2.txt; do
     [[ -e $port/$item ]] || fail "the ports zip lacks $item"
 done
+top=$(find "$port" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | tr '\n' ' ')
+[[ $top == "Kelmo.sh kelmo " ]] || fail "the ports zip's top holds $top, not Kelmo.sh and kelmo/"
 [[ -x $port/Kelmo.sh && -x $port/kelmo/kelmo.bin ]] || fail "the ports zip's start script or program is not executable"
 need=$(for file in "$port/kelmo/kelmo.bin" "$port/kelmo/kelmo-replay" "$port"/kelmo/lib/*; do
     aarch64-linux-gnu-objdump -T "$file" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//'
@@ -190,7 +192,7 @@ python3 - "$port" "$need" <<'PY' || fail "port.json or gameinfo.xml is wrong"
 import json, os, re, struct, sys
 import xml.etree.ElementTree as ET
 port, need = sys.argv[1:3]
-info = json.load(open(os.path.join(port, "port.json")))
+info = json.load(open(os.path.join(port, "kelmo", "port.json")))
 problems = []
 def want(ok, what):
     if not ok:
@@ -208,9 +210,9 @@ want(attr.get("arch") == ["aarch64"], "arch is not aarch64")
 want(attr.get("rtr") is True, "not ready to run")
 want(attr.get("runtime") == [], "a runtime is named")
 want(attr.get("min_glibc") == need, f"min_glibc is {attr.get('min_glibc')!r}, the programs need {need}")
-png = open(os.path.join(port, "screenshot.png"), "rb").read(24)
+png = open(os.path.join(port, "kelmo", "screenshot.png"), "rb").read(24)
 want(png[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", png[16:24]) == (640, 480), "screenshot.png is not a 640 x 480 PNG")
-games = ET.parse(os.path.join(port, "gameinfo.xml")).getroot().findall("game")
+games = ET.parse(os.path.join(port, "kelmo", "gameinfo.xml")).getroot().findall("game")
 want(len(games) == 1, "gameinfo.xml does not hold one game")
 if games:
     want(games[0].findtext("path") == "./Kelmo.sh", "gameinfo.xml's path is not ./Kelmo.sh")
@@ -231,8 +233,8 @@ pass "the ports zip: its files, port.json (min_glibc $need, the real need), game
 # This machine cannot start an arm64 program by name, so the stub's helper file also gives
 # bash a function named ./kelmo.bin that runs it under qemu (the start script calls it so).
 firmware=$work/firmware
-mkdir -p "$firmware/share/PortMaster" "$firmware/roms/ports"
-cp -a "$port" "$firmware/roms/ports/kelmo"
+mkdir -p "$firmware/share/PortMaster" "$firmware/roms"
+cp -a "$port" "$firmware/roms/ports"
 calls=$work/firmware-calls
 cat >"$firmware/share/PortMaster/control.txt" <<EOF
 directory="${firmware#/}/roms"
@@ -249,7 +251,7 @@ printf '#!/bin/sh\necho "gptokeyb $*" >>%s\n' "$calls" >"$firmware/share/PortMas
 chmod 755 "$firmware/share/PortMaster/gptokeyb"
 start_game() {
     (cd / && exec env XDG_DATA_HOME="$firmware/share" HOME="$firmware/home" SDL_RENDER_DRIVER=software \
-        bash "$firmware/roms/ports/kelmo/Kelmo.sh") </dev/null >/dev/null 2>"$work/game-${#game_pids[@]}.err" &
+        bash "$firmware/roms/ports/Kelmo.sh") </dev/null >/dev/null 2>"$work/game-${#game_pids[@]}.err" &
     game_pid=$!
     game_pids+=("$game_pid")
 }
@@ -262,7 +264,7 @@ find_window_by_name() {
     local i
     for i in $(seq "$window_tries"); do
         window=$(xdotool search --onlyvisible --name '^Kelmo' 2>/dev/null | head -n 1) && [[ -n $window ]] && break
-        kill -0 "$game_pid" 2>/dev/null || fail "the ports start script ended before a window showed: $(cat "$work/game-$((${#game_pids[@]} - 1)).err")"
+        kill -0 "$game_pid" 2>/dev/null || fail "the ports start script ended before a window showed; its log.txt: $(cat "$firmware/roms/ports/kelmo/log.txt" 2>&1)"
         sleep 0.1
     done
     [[ -n $window ]] || fail "no window from the ports start script"
