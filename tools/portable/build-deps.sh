@@ -117,7 +117,8 @@ deps_sdl2() {
 deps_sdl_stack
 { portable_in "$build_root" gcc --version | head -n 1
   [[ $arch == aarch64 ]] && portable_in "$build_root" aarch64-linux-gnu-gcc --version | head -n 1
-  cat "$build_root/kelmo-root-versions.txt"; } >>"$work/versions.txt"
+  cat "$build_root/kelmo-root-versions.txt"
+  [[ -z $arm64_root ]] || cat "$arm64_root/kelmo-root-versions.txt"; } >>"$work/versions.txt"
 cp "$work/versions.txt" "$prefix/share/kelmo-deps-versions.txt"
 deps_check_installed lib/cmake/SDL2/SDL2Config.cmake lib/cmake/SDL2_image/SDL2_imageConfig.cmake \
     lib/cmake/SDL2_ttf/SDL2_ttfConfig.cmake

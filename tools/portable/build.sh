@@ -16,6 +16,7 @@
 # The same sources give the same bytes, in any folder, with any umask, time zone or number
 # of cores: the build runs at fixed paths inside the root, every time is the sources' time
 # (tools/lib/build_facts.sh) and the tarball is sorted with fixed owners and modes.
+# BUILD_DIR/ARCH/versions.txt lists what it was built from.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -130,6 +131,10 @@ for file in "$folder/kelmo.bin" "$folder/kelmo-replay" "$folder"/lib/*; do
     done
     pkg_say "$(basename "$file") needs GLIBC_$($objdump -T "$file" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -uV | tail -n 1)"
 done
+
+# What the folder was built from, for a release's build record: the Debian source packages of
+# the libraries and CMake, the compilers, and every package of the roots.
+cp "$prefix/share/kelmo-deps-versions.txt" "$build/$arch/versions.txt"
 
 # ------------------------------------------------------------------ the tarball
 tarball=$build/$name.tar.gz

@@ -86,7 +86,7 @@ portable_refuse_mounted() {
 portable_in() {
     local root=$1
     shift
-    env -i PATH=/opt/cmake/bin:/usr/local/bin:/usr/bin:/bin HOME=/root LC_ALL=C.UTF-8 TZ=UTC \
+    env -i PATH=/opt/cmake/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin HOME=/root LC_ALL=C.UTF-8 TZ=UTC \
         SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-}" /usr/sbin/chroot "$root" "$@"
 }
 

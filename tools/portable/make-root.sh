@@ -52,7 +52,7 @@ sdl_headers+=,libgles-dev,libgl-dev,libasound2-dev,libpulse-dev,libudev-dev,libd
 case $kind in
 build)
     suite=bullseye arch=amd64 variant=minbase
-    include=build-essential,pkg-config,gcc-aarch64-linux-gnu,g++-aarch64-linux-gnu,binutils-aarch64-linux-gnu,dpkg-dev,$sdl_headers
+    include=build-essential,pkg-config,cmake,gcc-aarch64-linux-gnu,g++-aarch64-linux-gnu,binutils-aarch64-linux-gnu,dpkg-dev,$sdl_headers
     ;;
 arm64)
     suite=bullseye arch=arm64 variant=minbase
@@ -99,6 +99,7 @@ if [[ $kind == arm64 ]]; then
 else
     pkg_say "debootstrap $suite for $arch"
     deps_run_logged debootstrap debootstrap "${options[@]}" "$suite" "$prefix" "$mirror"
+    # shellcheck disable=SC2016 # dpkg-query's own fields
     portable_in "$prefix" dpkg-query -W -f='${Package}_${Version}\n' >>"$work/versions.txt"
     portable_in "$prefix" apt-get clean
 fi
@@ -113,10 +114,14 @@ if [[ $kind == build ]]; then
     deps_fetch cmake
     pkg_say "building CMake from $(tail -n 1 "$work/versions.txt") inside the root"
     portable_bind "$work" "$prefix/build"
-    # Bundled third-party libraries, no OpenSSL (nothing here downloads), no curses dialog.
-    deps_run_logged cmake portable_in "$prefix" sh -c "cd /build/cmake && ./bootstrap --prefix=/opt/cmake \
-        --parallel=$jobs -- -DCMAKE_USE_OPENSSL=OFF -DBUILD_CursesDialog=OFF -DBUILD_TESTING=OFF \
-        -DCMAKE_BUILD_TYPE=Release && make -j$jobs && make install"
+    # Debian 11's own CMake (3.18) configures the newer one, which saves CMake's bootstrap
+    # stage, and then goes: one CMake in the root. Bundled third-party libraries, no OpenSSL
+    # (nothing here downloads), no dialogs.
+    deps_run_logged cmake portable_in "$prefix" sh -c "/usr/bin/cmake -S /build/cmake -B /build/cmake-build \
+        -DCMAKE_INSTALL_PREFIX=/opt/cmake -DCMAKE_BUILD_TYPE=Release -DCMAKE_USE_OPENSSL=OFF \
+        -DBUILD_CursesDialog=OFF -DBUILD_QtDialog=OFF -DBUILD_TESTING=OFF &&
+        make -C /build/cmake-build -j$jobs && make -C /build/cmake-build install"
+    deps_run_logged cmake portable_in "$prefix" dpkg --purge cmake cmake-data
     portable_unmount_all
     portable_in "$prefix" /opt/cmake/bin/cmake --version | head -n 1 | tee -a "$work/versions.txt" >&2
     pkg_say "  CMake took $((SECONDS - started)) s"

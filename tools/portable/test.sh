@@ -109,7 +109,7 @@ start_game() {
         PATH=/usr/bin:/bin HOME=/run/kelmo-test/home DISPLAY="$DISPLAY" \
         XDG_DATA_HOME=/run/kelmo-test/data XDG_CONFIG_HOME=/run/kelmo-test/config \
         XDG_RUNTIME_DIR=/run/kelmo-test/runtime SDL_AUDIODRIVER=dummy \
-        /bin/sh -c 'cd /run/kelmo-test && exec "$0"' "/opt/kelmo/kelmo-$version-linux-x86_64/kelmo" \
+        /bin/sh -c 'cd /run/kelmo-test && exec "$0" "$@"' "/opt/kelmo/kelmo-$version-linux-x86_64/kelmo" "${game_args[@]}" \
         </dev/null >/dev/null 2>"$work/game-${#game_pids[@]}.err" &
     game_pid=$!
     game_pids+=("$game_pid")
@@ -144,15 +144,36 @@ play_in() {
     keep_shot "game-$suite"
     hold Escape 0.2
     expect_exit "$game_pid" 0
-    portable_unmount_all
-    local replay
+    local replay errors
+    errors=$(cat "$work/game-$((${#game_pids[@]} - 1)).err")
     replay=$(find "$run/data/kelmo/replays" -maxdepth 1 -name '*.kelr' 2>/dev/null | head -n 1)
     [[ -n $replay ]] || fail "no replay in \$XDG_DATA_HOME/kelmo/replays after the game in the $suite root"
     "$x86/kelmo-replay" --verify "$replay" >"$work/verify.out" 2>&1 ||
         fail "the replay kept in the $suite root does not verify: $(cat "$work/verify.out")"
-    local errors
-    errors=$(cat "$work/game-$((${#game_pids[@]} - 1)).err")
     pass "Debian $suite root, no SDL: the start script shows the title, a game plays, its replay is kept and verifies, Esc exits 0${errors:+ (stderr: $errors)}"
+
+    # The replay named by a path relative to the folder the script starts in, which is not
+    # the game's: the start script makes it absolute before it changes folder.
+    game_args=(--watch "data/kelmo/replays/${replay##*/}")
+    start_game
+    find_window "$game_pid"
+    xdotool key --delay 0 End
+    window_named "^Kelmo - replay 1x - ended: frames, score and hash match the file$"
+    hold Escape 0.2
+    expect_exit "$game_pid" 0
+    game_args=()
+    portable_unmount_all
+    pass "Debian $suite root: the start script plays the replay back from a relative path, to the end, matching its file"
+}
+
+# window_named PATTERN: the game window's title matches the (grep) pattern within about 10 s.
+window_named() {
+    local i
+    for i in $(seq 100); do
+        xdotool getwindowname "$window" 2>/dev/null | grep -q -- "$1" && return 0
+        sleep 0.1
+    done
+    fail "the window's title is '$(xdotool getwindowname "$window" 2>/dev/null)', not '$1'"
 }
 play_in bullseye
 play_in trixie
