@@ -46,6 +46,7 @@ prefix=$("$here/build-deps.sh" "$arch" "$build")
 portable_root build "$build"
 build_root=$root
 cross=() strip=strip objdump=objdump
+pkg_install binutils binutils-aarch64-linux-gnu
 if [[ $arch == aarch64 ]]; then
     portable_root arm64 "$build"
     arm64_root=$root
@@ -81,6 +82,11 @@ if ! portable_in "$build_root" sh -c '"$@" && cmake --build /build -j "'"$jobs"'
     pkg_die "the game's build failed (log: $log)"
 fi
 grep -q 'warning:' "$log" && { grep 'warning:' "$log" | head -n 20 >&2; pkg_die "the game's build has warnings"; }
+# Stripped by the root's binutils, as everything else in the programs comes from the root.
+replay_program=$(kelmo_replay_program /build)
+portable_in "$build_root" sh -c "rm -rf /build/stripped && mkdir /build/stripped &&
+    $strip -o /build/stripped/kelmo.bin /build/kelmo && $strip -o /build/stripped/kelmo-replay $replay_program" ||
+    pkg_die "stripping the programs failed"
 portable_unmount_all
 
 # ------------------------------------------------------------------ the folder
@@ -88,8 +94,7 @@ folder=$build/$arch/$name
 rm -rf "$folder"
 mkdir -p "$folder/lib" "$folder/licenses"
 game_build=$build/$arch/game
-$strip -o "$folder/kelmo.bin" "$game_build/kelmo"
-$strip -o "$folder/kelmo-replay" "$(kelmo_replay_program "$game_build")"
+cp "$game_build/stripped/kelmo.bin" "$game_build/stripped/kelmo-replay" "$folder/"
 for lib in "${portable_bundled[@]}"; do
     cp -L "$prefix/lib/$lib" "$folder/lib/$lib"
 done
@@ -99,7 +104,7 @@ cp -r "$repo/Bitmap" "$repo/fonts" "$folder/"
 # shellcheck disable=SC2016 # written into the script as it is
 sed -e 's|'"'"'@KELMO_LAUNCHER_DATA_PATH@'"'"'|"$(dirname "$(readlink -f "$0")")"|' \
     -e 's|'"'"'@KELMO_LAUNCHER_PROGRAM_PATH@'"'"'|./kelmo.bin|' \
-    -e 's|^# The installed kelmo command\.|# The portable folder'"'"'s kelmo command, from any folder (a link to it too).|' \
+    -e 's|^# The installed kelmo command\. |# The portable folder'"'"'s kelmo command, from any folder or through a link.\n# |' \
     "$repo/packaging/kelmo.sh.in" >"$folder/kelmo"
 grep -q '@KELMO_' "$folder/kelmo" && pkg_die "packaging/kelmo.sh.in has changed: the start script still has a placeholder"
 chmod 755 "$folder/kelmo"

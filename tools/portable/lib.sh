@@ -39,10 +39,11 @@ portable_root() {
 
 portable_hold_root() {
     local fd
-    exec {fd}>>"$1.mounts.lock" || pkg_die "cannot open $1.mounts.lock"
+    # Inside the root, so that it goes when an older root is removed.
+    exec {fd}>>"$1/.kelmo-mounts.lock" || pkg_die "cannot open $1/.kelmo-mounts.lock"
     if ! flock -n "$fd"; then
         pkg_say "waiting for another build in $1"
-        flock "$fd" || pkg_die "cannot lock $1.mounts.lock"
+        flock "$fd" || pkg_die "cannot lock $1/.kelmo-mounts.lock"
     fi
 }
 
