@@ -25,10 +25,6 @@ arch=${1:?usage: build.sh x86_64|aarch64 BUILD_DIR}
 build=$(realpath -m "${2:?usage: build.sh ARCH BUILD_DIR}")
 
 pkg_who="portable build $arch"
-# shellcheck source=../lib/packages.sh
-. "$repo/tools/lib/packages.sh"
-# shellcheck source=../lib/build_facts.sh
-. "$repo/tools/lib/build_facts.sh"
 # shellcheck source=lib.sh
 . "$here/lib.sh"
 portable_arch_ok "$arch" || pkg_die "no portable build for '$arch' (x86_64 or aarch64)"

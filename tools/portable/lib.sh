@@ -1,6 +1,7 @@
 # What the portable Linux builds share: the Debian 11 roots they build and run in, the
-# mounts into them, and which libraries travel with the game. Source it from bash after
-# tools/lib/packages.sh; it defines functions and a few names.
+# mounts into them, and which libraries travel with the game. Source it from bash (after
+# setting pkg_who); it brings tools/lib/packages.sh and tools/lib/build_facts.sh with it,
+# and defines functions and a few names.
 #
 #   portable_arch_ok ARCH          true for x86_64 and aarch64, the two folders we make
 #   portable_bundled               the libraries the folder carries in lib/, by soname: the
@@ -23,6 +24,10 @@
 # shellcheck shell=bash disable=SC2034 # the names are for the scripts that source it
 portable_lib=${BASH_SOURCE[0]}
 portable_here=$(cd "$(dirname "$portable_lib")" && pwd)
+# shellcheck source=../lib/packages.sh
+. "$portable_here/../lib/packages.sh"
+# shellcheck source=../lib/build_facts.sh
+. "$portable_here/../lib/build_facts.sh"
 
 # The bundled SDL stack. SDL itself loads X11, Wayland, KMS/DRM, ALSA and PulseAudio when
 # the system has them, so none of those travel with the game; libstdc++ and libgcc are linked

@@ -22,10 +22,6 @@ repo=$(cd "$here/../.." && pwd)
 build=$(realpath -m "${1:?usage: ports.sh BUILD_DIR}")
 
 pkg_who="portable ports"
-# shellcheck source=../lib/packages.sh
-. "$repo/tools/lib/packages.sh"
-# shellcheck source=../lib/build_facts.sh
-. "$repo/tools/lib/build_facts.sh"
 # shellcheck source=lib.sh
 . "$here/lib.sh"
 umask 022

@@ -26,10 +26,6 @@ repo=$(cd "$here/../.." && pwd)
 build=$(realpath -m "${1:?usage: test.sh BUILD_DIR}")
 
 pkg_who="portable test"
-# shellcheck source=../lib/packages.sh
-. "$repo/tools/lib/packages.sh"
-# shellcheck source=../lib/build_facts.sh
-. "$repo/tools/lib/build_facts.sh"
 # shellcheck source=lib.sh
 . "$here/lib.sh"
 version=$(kelmo_release_version) || exit 2
