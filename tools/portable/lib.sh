@@ -35,6 +35,11 @@ portable_here=$(cd "$(dirname "$portable_lib")" && pwd)
 # drivers too, and break them).
 portable_bundled=(libSDL2-2.0.so.0 libSDL2_image-2.0.so.0 libSDL2_ttf-2.0.so.0)
 
+# A build or test stopped by a signal still runs its EXIT trap, which undoes its mounts.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
 portable_arch_ok() { [[ $1 == x86_64 || $1 == aarch64 ]]; }
 
 portable_root() {
