@@ -125,13 +125,11 @@ sed "s|@VERSION@|$version|; s|@ARCH@|$arch|; s|@BUNDLED@|${bundled%, }|" "$here/
 
 # Every library a program or a bundled library needs is bundled or part of glibc: the
 # system provides X11, Wayland, GL and sound, which SDL loads when they are there.
-allowed=" libc.so.6 libm.so.6 libdl.so.2 libpthread.so.0 librt.so.1 ld-linux-x86-64.so.2 ld-linux-aarch64.so.1 ${portable_bundled[*]} "
-for file in "$folder/kelmo.bin" "$folder/kelmo-replay" "$folder"/lib/*; do
-    for needed in $($objdump -p "$file" | awk '$1 == "NEEDED" { print $2 }'); do
-        [[ $allowed == *" $needed "* ]] || pkg_die "$(basename "$file") needs $needed, which is neither bundled nor glibc"
-    done
-    pkg_say "$(basename "$file") needs GLIBC_$($objdump -T "$file" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -uV | tail -n 1)"
-done
+while read -r file; do
+    foreign=$(portable_foreign_needs "$objdump" "$file")
+    [[ -z $foreign ]] || pkg_die "$(basename "$file") needs $foreign, neither bundled nor glibc's"
+    pkg_say "$(basename "$file") needs GLIBC_$(portable_glibc_need "$objdump" "$file")"
+done < <(portable_programs "$folder")
 
 # What the folder was built from, for a release's build record: the Debian source packages of
 # the libraries and CMake, the compilers, and every package of the roots.

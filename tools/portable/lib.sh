@@ -19,7 +19,13 @@
 #   portable_refuse_mounted DIR    ends the script when anything is mounted below DIR (a
 #                                  killed run could leave one; removing the folder then
 #                                  would reach through into the host)
-#   portable_glibc_need FILE       the highest GLIBC_ version FILE asks for (objdump -T)
+#   portable_programs FOLDER       the folder's programs and libraries, one a line
+#   portable_glibc_need OBJDUMP FILE...
+#                                  the newest GLIBC_ version the files ask for (objdump -T;
+#                                  OBJDUMP is objdump or aarch64-linux-gnu-objdump)
+#   portable_foreign_needs OBJDUMP FILE
+#                                  the libraries FILE needs that are neither glibc's nor
+#                                  bundled, one a line: none, for every file of the folder
 
 # shellcheck shell=bash disable=SC2034 # the names are for the scripts that source it
 portable_lib=${BASH_SOURCE[0]}
@@ -101,6 +107,25 @@ portable_in() {
         SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-}" /usr/sbin/chroot "$root" "$@"
 }
 
+portable_programs() {
+    printf '%s\n' "$1/kelmo.bin" "$1/kelmo-replay" "$1"/lib/*
+}
+
 portable_glibc_need() {
-    objdump -T "$1" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -uV | tail -n 1
+    local objdump=$1 file
+    shift
+    for file; do
+        # A file may ask for no versioned glibc call at all.
+        "$objdump" -T "$file" | { grep -o 'GLIBC_[0-9.]*' || true; } | sed 's/GLIBC_//'
+    done | sort -uV | tail -n 1
+}
+
+# What glibc itself is made of, for both architectures.
+portable_glibc_libraries=" libc.so.6 libm.so.6 libdl.so.2 libpthread.so.0 librt.so.1 ld-linux-x86-64.so.2 ld-linux-aarch64.so.1 "
+portable_foreign_needs() {
+    local needed
+    for needed in $("$1" -p "$2" | awk '$1 == "NEEDED" { print $2 }'); do
+        [[ $portable_glibc_libraries == *" $needed "* || " ${portable_bundled[*]} " == *" $needed "* ]] ||
+            echo "$needed"
+    done
 }

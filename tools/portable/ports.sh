@@ -40,9 +40,8 @@ game=$stage/kelmo
 mv "$stage/kelmo-$version-linux-aarch64" "$game"
 
 # The newest glibc any program or library of the folder asks for.
-min_glibc=$(for file in "$game/kelmo.bin" "$game/kelmo-replay" "$game"/lib/*; do
-    aarch64-linux-gnu-objdump -T "$file" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//'
-done | sort -uV | tail -n 1)
+mapfile -t programs < <(portable_programs "$game")
+min_glibc=$(portable_glibc_need aarch64-linux-gnu-objdump "${programs[@]}")
 [[ $min_glibc =~ ^2\.[0-9]+$ ]] || pkg_die "could not read the glibc the aarch64 programs need (got '$min_glibc')"
 pkg_say "the aarch64 programs need glibc $min_glibc"
 

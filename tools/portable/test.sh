@@ -65,17 +65,21 @@ game_folder=$x86
 layout_command=("$x86/kelmo-replay")
 
 # ------------------------------------------------------------------ glibc and libraries
-# glibc_check FOLDER OBJDUMP: prints each file's newest GLIBC_ and fails above 2.30.
+# glibc_check FOLDER OBJDUMP: prints each file's newest GLIBC_ and fails above 2.30, or when
+# a file needs a library that is neither bundled nor glibc's (libstdc++ and libgcc are linked
+# in; the system's Mesa drivers break on a libstdc++ of ours).
 glibc_check() {
-    local folder=$1 objdump=$2 file need worst=0
-    for file in "$folder/kelmo.bin" "$folder/kelmo-replay" "$folder"/lib/*; do
-        need=$("$objdump" -T "$file" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -uV | tail -n 1)
+    local folder=$1 objdump=$2 file need worst=0 foreign
+    while read -r file; do
+        foreign=$(portable_foreign_needs "$objdump" "$file")
+        [[ -z $foreign ]] || fail "${file#"$work"/} needs $foreign, neither bundled nor glibc's"
+        need=$(portable_glibc_need "$objdump" "$file")
         [[ -n $need ]] || fail "no glibc versions read from $file"
         echo "  GLIBC_$need  ${file#"$work"/}"
         if [[ $(printf '%s\n2.30\n' "$need" | sort -V | tail -n 1) != 2.30 ]]; then
             worst=1
         fi
-    done
+    done < <(portable_programs "$folder")
     [[ $worst == 0 ]] || fail "a file of $folder needs a glibc newer than 2.30"
 }
 echo "== The newest glibc each program and library needs"
@@ -89,7 +93,7 @@ for folder in "$x86" "$arm"; do
     extra=$(find "$folder/lib" -type f -printf '%f\n' | grep -vxF -f <(printf '%s\n' "${portable_bundled[@]}") || true)
     [[ -z $extra ]] || fail "$folder/lib holds more than the bundled list: $extra"
 done
-pass "every file needs glibc 2.30 or older; lib/ holds exactly ${portable_bundled[*]}"
+pass "every file needs glibc 2.30 or older and no library but glibc's and the bundled ones; lib/ holds exactly ${portable_bundled[*]}"
 
 # ------------------------------------------------------------------ Debian 11 and 13
 start_xvfb
@@ -202,9 +206,8 @@ done
 top=$(find "$port" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | tr '\n' ' ')
 [[ $top == "Kelmo.sh kelmo " ]] || fail "the ports zip's top holds $top, not Kelmo.sh and kelmo/"
 [[ -x $port/Kelmo.sh && -x $port/kelmo/kelmo.bin ]] || fail "the ports zip's start script or program is not executable"
-need=$(for file in "$port/kelmo/kelmo.bin" "$port/kelmo/kelmo-replay" "$port"/kelmo/lib/*; do
-    aarch64-linux-gnu-objdump -T "$file" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//'
-done | sort -uV | tail -n 1)
+mapfile -t programs < <(portable_programs "$port/kelmo")
+need=$(portable_glibc_need aarch64-linux-gnu-objdump "${programs[@]}")
 python3 - "$port" "$need" <<'PY' || fail "port.json or gameinfo.xml is wrong"
 import json, os, re, struct, sys
 import xml.etree.ElementTree as ET
