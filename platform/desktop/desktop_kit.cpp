@@ -203,6 +203,18 @@ void HandleEvent(const SDL_Event& event)
     }
 }
 
+// A display server that hangs up a connection as it comes (an X server resetting as its
+// last client leaves) lets a try a moment later through: where a display is named, a few
+// tries over about three quarters of a second before the one line.
+constexpr int DisplayTries = 5;
+
+bool DisplayNamed()
+{
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+}
+
 bool StartWindow()
 {
     // Controller state is read only when the game runs; keeping it current while the game
@@ -213,12 +225,30 @@ bool StartWindow()
     // The picture is scaled to the display's real pixels: Windows must not stretch (and
     // blur) the window behind the game's back on a high-DPI display.
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
-    if (!SdlKit_StartSdl()) {
-        return false;
-    }
-    if (!DriverShowsWindows()) {
-        SDL_SetError("only SDL's invisible '%s' driver is available", SDL_GetCurrentVideoDriver());
-        return SdlKit_Fail("no display");
+    const int tries = DisplayNamed() ? DisplayTries : 1;
+    Uint32 wait = 50;
+    for (int attempt = 1;; ++attempt) {
+        const bool last = attempt == tries;
+        if (!SdlKit_StartSdl(last)) {
+            if (last) {
+                return false;
+            }
+        } else if (DriverShowsWindows()) {
+            break;
+        } else if (last) {
+            // SDL falls back to a driver that shows nothing when the display's would not start.
+            if (tries > 1) {
+                SDL_SetError("tried %d times; only SDL's invisible '%s' driver is available", tries,
+                             SDL_GetCurrentVideoDriver());
+            } else {
+                SDL_SetError("only SDL's invisible '%s' driver is available", SDL_GetCurrentVideoDriver());
+            }
+            return SdlKit_Fail("no display");
+        } else {
+            SdlKit_End();
+        }
+        SDL_Delay(wait);
+        wait *= 2;
     }
 
     SDL_Rect usable{0, 0, Kit_PictureWidth, Kit_PictureHeight};

@@ -32,6 +32,21 @@ bool Load(const char* what, std::vector<std::uint8_t>& bytes, std::string& shown
 {
     shown = what;
     ReplayError error;
+    if (std::strcmp(what, "-") == 0) {
+        shown = "standard input";
+        std::vector<std::uint8_t> input;
+        const char* why = nullptr;
+        if (!RegularFile_ReadInput(ReplayLink_InputCap, input, &why)) {
+            std::fprintf(stderr, "kelmo: standard input: %s\n",
+                         why == RegularFile_TooLarge ? "more than a replay file or a link holds" : why);
+            return false;
+        }
+        if (!ReplayLink_FromInput(input, bytes, error)) {
+            std::fprintf(stderr, "kelmo: standard input: %s\n", error.text);
+            return false;
+        }
+        return true;
+    }
     if (std::strstr(what, "#r=") != nullptr) {
         shown = "link";
         if (!ReplayLink_Read(what, std::strlen(what), bytes, error)) {

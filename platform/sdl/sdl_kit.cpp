@@ -43,10 +43,10 @@ bool SdlKit_Fail(const char* what)
     return false;
 }
 
-bool SdlKit_StartSdl()
+bool SdlKit_StartSdl(bool report)
 {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        return SdlKit_Fail("no display");
+        return report ? SdlKit_Fail("no display") : false;
     }
     sdlStarted = true;
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
