@@ -2,7 +2,7 @@
 // link, a file, a game from the list) is watched in the game's canvas.
 //
 // Keeping: the game's kit records the run (platform/web/web_recorder.h) and hands the page
-// its journal piece by piece (Module.onKelmoJournal): the header at the start, a batch every
+// its journal piece by piece (Module.onKelmoJournal): the header at the start, a batch half a second in and then every
 // five seconds of frames, each with the score and state hash its last frame came to. The
 // pieces go to IndexedDB as they come, and the page asks the kit for what it holds when it
 // is hidden or closed (kept in localStorage as well, whose writes cannot be cut short), so

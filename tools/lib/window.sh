@@ -79,7 +79,7 @@ hold_own_environment() {
         case $name in SDL_*) unset "$name" ;; esac
     done
     unset WAYLAND_DISPLAY WAYLAND_SOCKET XDG_SESSION_TYPE XDG_CURRENT_DESKTOP XMODIFIERS GTK_IM_MODULE \
-        QT_IM_MODULE KELMO_FRAME_LOG KELMO_SCALE XDG_CACHE_HOME
+        QT_IM_MODULE KELMO_FRAME_LOG KELMO_SCALE KELMO_PRESENT XDG_CACHE_HOME
     # The game keeps a replay of every run in the data folder: ours, not the caller's.
     export XDG_DATA_HOME="$work/data"
     # And its sound setting in the settings folder: ours too (M in a test must not mute the caller's game).
