@@ -165,9 +165,10 @@ tools=(gcc g++ gcc-12 g++-12 libstdc++-12-dev make cmake dpkg-dev binutils gzip 
         sed 's/^/    /' "${folder[web]}/site/licenses/versions.txt"
     fi
     # The portable build's own record of its sources, where it leaves one.
-    for record in "${folder[portable]}"/*versions*.txt; do
+    for record in "${folder[portable]}"/*/versions.txt; do
         [[ -f $record ]] || continue
-        echo "  portable (${record##*/}):"
+        record_arch=${record%/versions.txt}
+        echo "  portable, ${record_arch##*/} (tools/portable/build-deps.sh):"
         sed 's/^/    /' "$record"
     done
     echo

@@ -95,6 +95,12 @@ for lib in "${portable_bundled[@]}"; do
     cp -L "$prefix/lib/$lib" "$folder/lib/$lib"
 done
 cp -r "$repo/Bitmap" "$repo/fonts" "$folder/"
+# What the start script's --install-desktop puts in the user's menus, with the script that
+# does it: the same files the Debian package installs (packaging/desktop-install.sh).
+mkdir -p "$folder/desktop/icons"
+cp "$repo/packaging/desktop-install.sh" "$repo/packaging/kelmo.desktop.in" \
+    "$repo/packaging/kelmo-watch.desktop.in" "$repo/packaging/kelmo-mime.xml" "$folder/desktop/"
+cp "$repo/packaging/icons/kelmo-48.png" "$repo/packaging/icons/kelmo-256.png" "$folder/desktop/icons/"
 
 # The installed launcher's steps, with the folder it lives in as the game's folder.
 # shellcheck disable=SC2016 # written into the script as it is
