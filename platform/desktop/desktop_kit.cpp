@@ -332,6 +332,7 @@ void Kit_End()
 int Kit_Pump()
 {
     SdlInput_BeginFrame();
+    SdlAudio_Tick();
     PollEvents();
     SDL_Event event;
     // In the background the game stands still: no frames, and a wait that sleeps in the

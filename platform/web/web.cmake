@@ -11,9 +11,6 @@ set(KELMO_WEB_LINK_OPTIONS
     # The page is ours (platform/web/index.html); without emscripten's HTML shell the JS
     # loads into the global Module the page sets up.
     -sINVOKE_RUN=1
-    # The JavaScript helpers SDL's browser audio calls (sdl_audio_helpers.js says which).
-    "SHELL:--js-library ${CMAKE_CURRENT_LIST_DIR}/sdl_audio_helpers.js"
-    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=kelmo_sdl_audio_helpers
     # CMake passes the compile optimisation to the compiler only; the link step is where
     # emscripten optimises the wasm and minifies the JS.
     $<$<NOT:$<CONFIG:Debug>>:-O3>
@@ -23,8 +20,7 @@ set_target_properties(kelmo PROPERTIES SUFFIX ".js")
 target_link_options(kelmo PRIVATE ${KELMO_WEB_LINK_OPTIONS}
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/Bitmap@/Bitmap"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/fonts/unifont-ascii.otf@/fonts/unifont-ascii.otf")
-set_property(TARGET kelmo APPEND PROPERTY LINK_DEPENDS ${KELMO_WEB_DIR}/sdl_audio_helpers.js
-    ${CMAKE_SOURCE_DIR}/Bitmap/Result.bmp ${CMAKE_SOURCE_DIR}/Bitmap/tetblock.bmp
+set_property(TARGET kelmo APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/Bitmap/Result.bmp ${CMAKE_SOURCE_DIR}/Bitmap/tetblock.bmp
     ${CMAKE_SOURCE_DIR}/Bitmap/FieldFrame.png ${CMAKE_SOURCE_DIR}/Bitmap/gameover.png
     ${CMAKE_SOURCE_DIR}/Bitmap/tetblockover.bmp ${CMAKE_SOURCE_DIR}/fonts/unifont-ascii.otf)
 

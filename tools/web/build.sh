@@ -11,7 +11,7 @@
 #   touch.js, touch.css         the touch controls and the phone layouts
 #   fit.js                      how the picture fills the page, and the phone's view
 #   replays.js, replays.css     the games kept in the browser, and replays watched
-#   sound.js                    the Sound button, the kept choice and the page's audio context
+#   sound.js                    the Sound button, the kept choice and the page's own sound player
 #   sw.js, manifest.webmanifest the service worker (offline play) and the app manifest
 #   kelmo-*.png                 the manifest's icons, drawn by tools/make_assets.py
 #   kelmo.js, kelmo.wasm        the game
