@@ -1,7 +1,7 @@
 #include "platform/sdl/sdl_text.h"
 
 #include "platform/kit.h"
-#include "platform/sdl/regular_file.h"
+#include "platform/files/regular_file.h"
 #include "platform/sdl/sdl_kit.h"
 
 #include <SDL_ttf.h>
