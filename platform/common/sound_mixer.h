@@ -38,10 +38,11 @@ constexpr int SoundMixer_MuteFade = SoundMixer_Rate * 20 / 1000;
 // A cue that ducks another fades it out over 30 ms.
 constexpr int SoundMixer_DuckFade = SoundMixer_Rate * 30 / 1000;
 // The master stage's soft clip: the sum passes unchanged below the knee and bends smoothly
-// towards the ceiling above it, so no sum reaches full scale. The ceiling is 1.5 dB under
-// full scale and leaves room for the peaks between samples.
-constexpr float SoundMixer_Knee = 0.63f;    // -4 dBFS
-constexpr float SoundMixer_Ceiling = 0.84f; // -1.5 dBFS
+// towards the ceiling above it, so no sum reaches full scale. No sound alone reaches the
+// knee: the stage only works when loud sounds meet. The ceiling is 1.6 dB under full scale
+// and leaves room for the peaks between samples.
+constexpr float SoundMixer_Knee = 0.72f;    // -2.9 dBFS: over every sound's own peak
+constexpr float SoundMixer_Ceiling = 0.83f; // -1.6 dBFS
 // The volume steps the player chooses from: 0 (silent, but not muted) to this.
 constexpr int SoundMixer_VolumeSteps = 10;
 // Orders one decision can give (a start, what it replaces and ducks).
