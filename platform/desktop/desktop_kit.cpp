@@ -201,6 +201,8 @@ void HandleEvent(const SDL_Event& event)
         ToggleFullscreen();
     } else if (event.type == SDL_KEYDOWN && SdlAudio_IsMuteKey(event.key)) {
         SdlAudio_ToggleMute();
+    } else if (event.type == SDL_KEYDOWN && SdlAudio_VolumeKeyStep(event.key) != 0) {
+        SdlAudio_StepVolume(SdlAudio_VolumeKeyStep(event.key));
     } else {
         SdlInput_HandleEvent(event);
         if (KitMode_Get() == KitMode::Watch) {
@@ -286,6 +288,14 @@ bool ClaimInstance()
     return true;
 }
 
+static_assert(SoundSetting_VolumeSteps == SoundMixer_VolumeSteps, "the file keeps the mixer's volume steps");
+
+// The sound as the player has it now, to keep.
+SoundChoice SoundNow()
+{
+    return SoundChoice{SdlAudio_Muted(), SdlAudio_Volume()};
+}
+
 } // namespace
 
 int Kit_Start()
@@ -311,14 +321,15 @@ int Kit_Start()
         return -1;
     }
     SdlKit_SeedRandomFromClock();
-    SdlAudio_Start(SoundSetting_Start());
-    SoundSetting_StartedAs(SdlAudio_Muted());
+    const SoundChoice kept = SoundSetting_Start();
+    SdlAudio_Start(kept.muted, nullptr, kept.volume);
+    SoundSetting_StartedAs(SoundNow());
     return 0;
 }
 
 void Kit_End()
 {
-    SoundSetting_Follow(SdlAudio_Muted());
+    SoundSetting_Follow(SoundNow());
     SoundSetting_End();
     SdlAudio_End();
     FrameLog_Finish();
@@ -334,6 +345,7 @@ int Kit_Pump()
     SdlInput_BeginFrame();
     SdlAudio_Tick();
     PollEvents();
+    SdlAudio_StepVolume(SdlInput_TakeVolumeSteps());
     SDL_Event event;
     // In the background the game stands still: no frames, and a wait that sleeps in the
     // event queue rather than polling it.
@@ -361,9 +373,9 @@ int Kit_Present()
     PictureCanvas_BeforePresent(SdlKit_Renderer);
     const std::uint64_t wake = Present_Frame();
     PictureCanvas_AfterPresent(SdlKit_Renderer);
-    // M or the pad's chord, pressed a frame ago, is kept now that the frame is on screen: the
-    // write is flushed to the disk, and the wait for the next frame absorbs it.
-    SoundSetting_Follow(SdlAudio_Muted());
+    // M, [ or ] or the pad's chords, pressed a frame ago, are kept now that the frame is on
+    // screen: the write is flushed to the disk, and the wait for the next frame absorbs it.
+    SoundSetting_Follow(SoundNow());
     FrameWait_Until(wake);
     PollEvents();
     return SdlKit_Closed ? -1 : 0;

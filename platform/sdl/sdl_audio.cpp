@@ -207,6 +207,12 @@ void SdlAudio_SetVolume(int volume)
     Ask(SoundEvent_Volume - (volume < 0 ? 0 : volume > SoundMixer_VolumeSteps ? SoundMixer_VolumeSteps : volume));
 }
 
+void SdlAudio_StepVolume(int steps)
+{
+    if (steps != 0)
+        SdlAudio_SetVolume(director.volume + steps);
+}
+
 int SdlAudio_Volume()
 {
     return director.volume;
@@ -215,6 +221,13 @@ int SdlAudio_Volume()
 bool SdlAudio_IsMuteKey(const SDL_KeyboardEvent& key)
 {
     return key.state == SDL_PRESSED && key.repeat == 0 && key.keysym.scancode == SDL_SCANCODE_M;
+}
+
+int SdlAudio_VolumeKeyStep(const SDL_KeyboardEvent& key)
+{
+    if (key.state != SDL_PRESSED)
+        return 0;
+    return key.keysym.scancode == SDL_SCANCODE_LEFTBRACKET ? -1 : key.keysym.scancode == SDL_SCANCODE_RIGHTBRACKET ? 1 : 0;
 }
 
 bool SdlAudio_Playing()

@@ -38,11 +38,15 @@ void SdlAudio_Tick();
 void SdlAudio_SetStill(bool still);
 void SdlAudio_ToggleMute();
 bool SdlAudio_Muted();
-// 0 .. SoundMixer_VolumeSteps.
+// 0 .. SoundMixer_VolumeSteps (kept within them).
 void SdlAudio_SetVolume(int volume);
+void SdlAudio_StepVolume(int steps);
 int SdlAudio_Volume();
 // M: the window's mute key. Like the fullscreen keys it sets no pad bit.
 bool SdlAudio_IsMuteKey(const SDL_KeyboardEvent& key);
+// [ and ], by their place on the keyboard (whatever the layout prints on them): the volume a
+// step down (-1) or up (+1), held keys repeating; 0 for any other key.
+int SdlAudio_VolumeKeyStep(const SDL_KeyboardEvent& key);
 
 // For tests and measurements: whether a device plays, what it granted, the director, the
 // mixer feeding the device and the sounds.

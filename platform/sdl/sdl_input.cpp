@@ -74,6 +74,18 @@ int padQuitFrames = 0;
 // A pad alone has no M key either: pressing Back and Y together mutes or unmutes. The rules
 // read neither button, so the chord never touches play.
 constexpr int MuteChordBits = Pad_S | Pad_A;
+// Nor [ and ]: Back with the left shoulder turns the volume down a step, with the right one up.
+// The rules read none of them either.
+constexpr int VolumeDownBits = Pad_S | Pad_Q;
+constexpr int VolumeUpBits = Pad_S | Pad_W;
+// Volume steps the chords asked for since the kit last took them.
+int volumeSteps = 0;
+
+// The chord `bits` is complete with `bit` pressed and was not before.
+bool Completes(int bits, int bit)
+{
+    return (buttonBits & bits) != bits && ((buttonBits | bit) & bits) == bits;
+}
 
 bool PadQuitHeld()
 {
@@ -122,9 +134,10 @@ void HandleButton(int button, bool down)
 {
     const int bit = ButtonBitOf(button);
     if (down) {
-        if ((buttonBits & MuteChordBits) != MuteChordBits && ((buttonBits | bit) & MuteChordBits) == MuteChordBits) {
+        if (Completes(MuteChordBits, bit)) {
             SdlAudio_ToggleMute();
         }
+        volumeSteps += Completes(VolumeUpBits, bit) ? 1 : Completes(VolumeDownBits, bit) ? -1 : 0;
         buttonBits |= bit;
         latchedBits |= bit;
     } else {
@@ -216,6 +229,13 @@ void SdlInput_BeginFrame()
     // The frame that just ended counts towards the pad's quit if both buttons were still down.
     padQuitFrames = PadQuitHeld() ? padQuitFrames + 1 : 0;
     latchedBits = 0;
+}
+
+int SdlInput_TakeVolumeSteps()
+{
+    const int steps = volumeSteps;
+    volumeSteps = 0;
+    return steps;
 }
 
 void SdlInput_HandleEvent(const SDL_Event& event)

@@ -7,6 +7,9 @@
 void SdlInput_BeginFrame();
 // Takes one event; events the input does not care about are ignored.
 void SdlInput_HandleEvent(const SDL_Event& event);
+// The pad's volume chords (Back with the left or right shoulder) pressed since the last call:
+// steps down (negative) or up; the kit hands them to the sound.
+int SdlInput_TakeVolumeSteps();
 // Focus moves: keys held while away are dropped, controller state is read afresh.
 void SdlInput_FocusLost();
 void SdlInput_FocusGained();

@@ -71,6 +71,8 @@ void HandleEvent(const SDL_Event& event)
         SdlKit_RemakeTextures();
     } else if (event.type == SDL_KEYDOWN && SdlAudio_IsMuteKey(event.key)) {
         SdlAudio_ToggleMute();
+    } else if (event.type == SDL_KEYDOWN && SdlAudio_VolumeKeyStep(event.key) != 0) {
+        SdlAudio_StepVolume(SdlAudio_VolumeKeyStep(event.key));
     } else if (event.type != SDL_WINDOWEVENT) {
         // Focus comes from the page (Web_GameHasFocus), not from SDL's window events,
         // which know only the browser window and not the canvas.
@@ -211,6 +213,7 @@ int Kit_Pump()
     while (SDL_PollEvent(&event)) {
         HandleEvent(event);
     }
+    SdlAudio_StepVolume(SdlInput_TakeVolumeSteps());
     return SdlKit_Closed ? -1 : 0;
 }
 

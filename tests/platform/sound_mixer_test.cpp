@@ -413,6 +413,41 @@ TEST(SoundDirectorFades, MuteAndStillInTheMiddleOfACueFadeOutWithoutAStep)
             << "sample " << i;
 }
 
+// The volume moves the master in even steps of 2 dB, over the mute's fade; at 0 the game is
+// silent but not muted, and its voices are over.
+TEST(SoundDirectorVolume, TheVolumeScalesTheWholeMixInEvenSteps)
+{
+    const struct {
+        int volume;
+        double db; // under full volume
+    } cases[] = {{10, 0}, {9, -2}, {5, -10}, {1, -18}};
+    Game full;
+    full.Ask(Sound_Rows4);
+    full.Frames(30);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.volume);
+        Game game;
+        game.Ask(SoundEvent_Volume - c.volume);
+        game.Frames(2);
+        game.Ask(Sound_Rows4);
+        game.Frames(28);
+        const std::vector<float> heard(game.heard.begin() + 2 * SoundMixer_FrameSamples, game.heard.end());
+        const std::vector<float> alone(full.heard.begin(), full.heard.end() - 2 * SoundMixer_FrameSamples);
+        EXPECT_NEAR(SoundMeter_SamplePeak(heard) - SoundMeter_SamplePeak(alone), c.db, 0.05);
+    }
+    Game game;
+    game.Ask(Sound_Rows4);
+    game.Frames(2);
+    game.Ask(SoundEvent_Volume - 0);
+    EXPECT_FALSE(game.director.muted);
+    game.Frames(3);
+    game.Ask(SoundEvent_Volume - 10);
+    game.Frames(10);
+    EXPECT_EQ(SoundMeter_SamplePeak(std::vector<float>(game.heard.end() - 8 * SoundMixer_FrameSamples, game.heard.end())),
+              -200)
+        << "what played when the volume went to 0 came back with it";
+}
+
 // The result's cadence asked for while the game-over tone still falls (Z pressed 123 ms into
 // it, as in a recorded game): the tone is ducked out before the cadence has sounded long,
 // and the cadence plays whole.
