@@ -10,8 +10,9 @@
 // a voice, all through one master GainNode and a WaveShaperNode holding the master's shape.
 // Nothing of it runs on the main thread between orders.
 //
-// The choice is kept in localStorage ('kelmo.sound': 'on' or 'off'); a browser that refuses
-// storage still mutes and unmutes for the visit. The kit reads it at start
+// The choice is kept in localStorage ('kelmo.sound': 'on' or 'off'), and so is the volume
+// beside the button ('kelmo.volume': '0' to '10'); a browser that refuses storage still mutes,
+// unmutes and sets the volume for the visit. The kit reads it at start
 // (Module.kelmoSoundMuted) and tells the page when M or the pad's chord changes it
 // (Module.onKelmoSound); the button changes it through Module._kelmo_set_sound_muted.
 //
@@ -24,7 +25,13 @@
   'use strict';
 
   var KEY = 'kelmo.sound';
+  var VOLUME_KEY = 'kelmo.volume';
+  var VOLUME_STEPS = 10;
   var button = document.getElementById('sound');
+  var volumeDown = document.getElementById('volume-down');
+  var volumeUp = document.getElementById('volume-up');
+  var volumeShown = document.getElementById('volume-level');
+  var volume = VOLUME_STEPS;
   var module = null;
   var playerHere = function () { return true; };
   var context = null;
@@ -44,18 +51,24 @@
   var log = [];
   var LOG_CAP = 512;
 
-  function stored() {
+  function stored(key) {
     try {
-      return window.localStorage.getItem(KEY);
+      return window.localStorage.getItem(key);
     } catch (e) {
       return null; // refused: the choice lasts this visit
     }
   }
 
-  function store(off) {
+  function store(key, value) {
     try {
-      window.localStorage.setItem(KEY, off ? 'off' : 'on');
+      window.localStorage.setItem(key, value);
     } catch (e) { /* refused */ }
+  }
+
+  // What the browser kept may be anything: a whole number of steps, or full volume.
+  function storedVolume() {
+    var kept = stored(VOLUME_KEY);
+    return typeof kept === 'string' && /^(10|[0-9])$/.test(kept) ? Number(kept) : VOLUME_STEPS;
   }
 
   function show() {
@@ -63,6 +76,12 @@
     button.setAttribute('aria-pressed', muted ? 'false' : 'true');
     button.classList.toggle('off', muted);
     button.title = (muted ? 'Sound off' : 'Sound on') + ' (M; controller: Back + Y)';
+  }
+
+  function showVolume() {
+    if (volumeShown) volumeShown.textContent = String(volume);
+    if (volumeDown) volumeDown.disabled = volume <= 0;
+    if (volumeUp) volumeUp.disabled = volume >= VOLUME_STEPS;
   }
 
   // Resumes or suspends the context as the sound and the player ask. A resume refused for
@@ -185,9 +204,26 @@
     if (off === muted) return;
     muted = off;
     if (module) module.kelmoSoundMuted = off;
-    store(off);
+    store(KEY, off ? 'off' : 'on');
     show();
     follow();
+  }
+
+  // The volume as the game has it now ([ and ] or the pad's chord, or the buttons here).
+  function takeVolume(level) {
+    if (level === volume) return;
+    volume = level;
+    if (module) module.kelmoSoundVolume = level;
+    store(VOLUME_KEY, String(level));
+    showVolume();
+  }
+
+  function stepVolume(steps) {
+    var level = Math.max(0, Math.min(VOLUME_STEPS, volume + steps));
+    if (module && typeof module._kelmo_set_sound_volume === 'function' && module.calledRun) {
+      module._kelmo_set_sound_volume(level); // the kit calls onKelmoVolume back
+    }
+    takeVolume(level);
   }
 
   function toggle() {
@@ -219,36 +255,45 @@
     window.addEventListener(type, function () { setTimeout(follow, 0); });
   });
 
-  if (button) {
-    // The game keeps the keyboard: a click on the button leaves the focus on the canvas.
-    button.addEventListener('mousedown', function (e) { e.preventDefault(); });
-    // A finger acts when it lifts on the button, as the touch controls act on pointer
-    // events; the click some browsers make of the same tap afterwards is not a second press.
+  // A button of the sound's: the game keeps the keyboard, a click leaving the focus on the
+  // canvas. A finger acts when it lifts on the button, as the touch controls act on pointer
+  // events; the click some browsers make of the same tap afterwards is not a second press.
+  function pressable(element, act) {
+    if (!element) return;
+    element.addEventListener('mousedown', function (e) { e.preventDefault(); });
     var touchedAt = -1e9;
-    button.addEventListener('pointerup', function (e) {
+    element.addEventListener('pointerup', function (e) {
       if (e.pointerType !== 'touch' && e.pointerType !== 'pen') return;
       touchedAt = performance.now();
-      toggle();
+      act();
     });
-    button.addEventListener('click', function () {
-      if (performance.now() - touchedAt > 800) toggle();
+    element.addEventListener('click', function () {
+      if (performance.now() - touchedAt > 800) act();
     });
   }
+
+  pressable(button, toggle);
+  pressable(volumeDown, function () { stepVolume(-1); });
+  pressable(volumeUp, function () { stepVolume(1); });
 
   window.KelmoSound = {
     // Before kelmo.js loads: the kit takes the kept choice at start.
     start: function (Module, here) {
       module = Module;
       playerHere = here;
-      muted = stored() === 'off';
+      muted = stored(KEY) === 'off';
+      volume = storedVolume();
       Module.kelmoSoundMuted = muted;
+      Module.kelmoSoundVolume = volume;
       Module.onKelmoSound = take;
+      Module.onKelmoVolume = takeVolume;
       Module.kelmoSoundOpen = function (bank) {
         try { return open(bank); } catch (e) { close(); return false; }
       };
       Module.kelmoSoundOrder = order;
       Module.kelmoSoundClose = close;
       show();
+      showVolume();
     },
     // For the tests: the context, and the orders carried out lately.
     context: function () { return context; },

@@ -129,7 +129,7 @@ void EndGame(bool stopped)
 // The browser's frame callback.
 void Frame()
 {
-    // M or the pad's chord, taken by the last callback's passes, shown on the page.
+    // M, [ ] or the pad's chords, taken by the last callback's passes, shown on the page.
     WebSound_Tell();
     SDL_Event event;
     if (!Web_GameHasFocus()) {
@@ -194,7 +194,7 @@ int Kit_Start()
         return -1;
     }
     SdlKit_SeedRandomFromClock();
-    SdlAudio_Start(WebSound_KeptMuted(), &WebSound_Player);
+    SdlAudio_Start(WebSound_KeptMuted(), &WebSound_Player, WebSound_KeptVolume());
     return 0;
 }
 

@@ -8,8 +8,18 @@ EM_JS(int, WebSound_PageSaysMuted, (), {
     return Module['kelmoSoundMuted'] === true ? 1 : 0;
 });
 
+// The page's kept volume, which may be anything: a whole number of steps, else -1.
+EM_JS(int, WebSound_PageSaysVolume, (), {
+    var v = Module['kelmoSoundVolume'];
+    return typeof v === 'number' && v === Math.floor(v) && v >= 0 && v <= 10 ? v : -1;
+});
+
 EM_JS(void, WebSound_Send, (int muted), {
     if (typeof Module['onKelmoSound'] === 'function') Module['onKelmoSound'](muted !== 0);
+});
+
+EM_JS(void, WebSound_SendVolume, (int volume), {
+    if (typeof Module['onKelmoVolume'] === 'function') Module['onKelmoVolume'](volume);
 });
 
 // One call with the whole bank: the page copies each sound out of the program's memory
@@ -49,6 +59,7 @@ namespace {
 
 bool told = false;
 bool lastMuted = false;
+int lastVolume = -1;
 int asks = 0;
 
 // Fine enough that the page's linear reading of the table stays within a 16-bit step of
@@ -86,8 +97,18 @@ bool WebSound_KeptMuted()
     return WebSound_PageSaysMuted() != 0;
 }
 
+int WebSound_KeptVolume()
+{
+    const int volume = WebSound_PageSaysVolume();
+    return volume >= 0 && volume <= SoundMixer_VolumeSteps ? volume : SoundMixer_VolumeSteps;
+}
+
 void WebSound_Tell()
 {
+    if (SdlAudio_Volume() != lastVolume) {
+        lastVolume = SdlAudio_Volume();
+        WebSound_SendVolume(lastVolume);
+    }
     const bool muted = SdlAudio_Muted();
     if (told && muted == lastMuted) {
         return;
@@ -108,6 +129,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kelmo_set_sound_muted(int muted)
     if (SdlAudio_Muted() != (muted != 0)) {
         SdlAudio_ToggleMute();
     }
+    WebSound_Tell();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int kelmo_sound_volume()
+{
+    return SdlAudio_Volume();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void kelmo_set_sound_volume(int volume)
+{
+    SdlAudio_SetVolume(volume);
     WebSound_Tell();
 }
 

@@ -15,7 +15,9 @@
 
 // The page's player, for SdlAudio_Start.
 extern const SdlAudioPlayer WebSound_Player;
-// What the page kept: true when the player left the sound muted.
+// What the page kept: true when the player left the sound muted; the volume.
 bool WebSound_KeptMuted();
-// Tells the page the sound's state when it is not the one the page was told last.
+int WebSound_KeptVolume();
+// Tells the page the sound's state (muted, the volume) when it is not the one the page was
+// told last.
 void WebSound_Tell();

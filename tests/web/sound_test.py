@@ -15,7 +15,8 @@ button (its accessible name "Sound") mutes the game (the kit's own flag,
 Module._kelmo_sound_muted), after which keys start no source, and the context is suspended
 only after the game's fade; the button leaves the keyboard with the game; M does the same
 from inside the game and the button follows; the choice survives a reload; a page without
-focus is silent; a browser that refuses storage still mutes for the visit; on a phone the
+focus is silent; the volume's buttons and ] step the volume (the master's gain -2 dB a
+step), kept in the browser across a reload, a kept value that is not a step ignored; a browser that refuses storage still mutes for the visit; on a phone the
 first touch of a control starts the audio, and the button is a finger's size, off the
 picture. Ends with a line 'N passed, N failed'.
 """
@@ -126,8 +127,8 @@ def shows(driver):
     return ('on' if pressed == 'true' else 'off'), ('off' if muted else 'on')
 
 
-def kept(driver):
-    return driver.execute_script('try { return localStorage.getItem("kelmo.sound"); } catch (e) { return "refused"; }')
+def kept(driver, key='kelmo.sound'):
+    return driver.execute_script('try { return localStorage.getItem(arguments[0]); } catch (e) { return "refused"; }', key)
 
 
 def click(driver, element):
@@ -238,6 +239,32 @@ def desktop(driver, url, shots, results):
         click(driver, p.canvas)
         wait_for('the context running with focus back', lambda: state(driver) == 'running', 5)
 
+    def volume_kept():
+        p = page['p']
+        level = lambda: driver.execute_script('return document.getElementById("volume-level").textContent')
+        if level() != '10':
+            raise AssertionError('a first visit shows the volume %s' % level())
+        for _ in range(3):
+            click(driver, driver.find_element(By.CSS_SELECTOR, 'button[aria-label="Volume down"]'))
+        wait_for('three steps down', lambda: level() == '7', 5)
+        p.tap(']')
+        wait_for('] a step up', lambda: level() == '8', 5)
+        if not driver.execute_script('return document.activeElement === document.getElementById("canvas")'):
+            raise AssertionError('the volume buttons took the keyboard from the game')
+        masters = [e for e in driver.execute_script('return KelmoSound.log()') if e['kind'] == 2]
+        if not masters or abs(masters[-1]['gain'] - 10 ** (-4 / 20)) > 1e-4:
+            raise AssertionError('the master for volume 8 is %r, not -4 dB' % masters[-1:])
+        if kept(driver, 'kelmo.volume') != '8':
+            raise AssertionError('the browser keeps the volume %r' % kept(driver, 'kelmo.volume'))
+        page['p'] = Page(driver, url + '?renderer=software', None)
+        if level() != '8' or driver.execute_script('return Module._kelmo_sound_volume()') != 8:
+            raise AssertionError('after a reload the volume is %s, the game\'s %s' % (
+                level(), driver.execute_script('return Module._kelmo_sound_volume()')))
+        driver.execute_script('localStorage.setItem("kelmo.volume", "11; alert(1)")')
+        Page(driver, url + '?renderer=software', None)
+        if level() != '10':
+            raise AssertionError('a kept volume of "11; alert(1)" shows %s, not the default' % level())
+
     def storage_refused():
         hook = driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': '''
             Object.defineProperty(window, 'localStorage', { get: function () {
@@ -264,6 +291,7 @@ def desktop(driver, url, shots, results):
     results.run('every order the page carried out is the desktop director\'s for the same frame', as_the_desktop)
     results.run('muted stays muted after a reload; the button unmutes', reload_keeps)
     results.run('without focus the page is silent', no_focus_is_silent)
+    results.run('the volume buttons and ] step the volume, kept in the browser', volume_kept)
     results.run('a browser that refuses storage still mutes for the visit', storage_refused)
 
     def csp():
