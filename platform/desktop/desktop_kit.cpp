@@ -1,5 +1,6 @@
 // The desktop kit: the window and its events, the frame's present, wait and poll, the
 // fullscreen keys, the single-instance lock; what it starts for is its mode (kit_mode.h).
+#include "platform/common/shown_text.h"
 #include "platform/desktop/frame_log.h"
 #include "platform/desktop/frame_wait.h"
 #include "platform/desktop/kit_mode.h"
@@ -93,14 +94,10 @@ void ReadScaleRule()
         return;
     }
     char shown[41];
-    size_t i = 0;
-    for (; value[i] != '\0' && i + 1 < sizeof shown; ++i) {
-        const unsigned char c = static_cast<unsigned char>(value[i]);
-        shown[i] = c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
-    }
-    shown[i] = '\0';
+    const std::size_t length = std::strlen(value);
+    const bool cut = ShownText_Put(shown, sizeof shown, value, length, 40, ShownBytes::AsQuestionMarks) < length;
     std::fprintf(stderr, "kelmo: KELMO_SCALE=%s%s is neither 'fill' nor 'whole'; filling the screen\n", shown,
-                 value[i] != '\0' ? "..." : "");
+                 cut ? "..." : "");
 }
 
 int ReportedHertz()

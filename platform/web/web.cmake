@@ -20,9 +20,9 @@ set_target_properties(kelmo PROPERTIES SUFFIX ".js")
 target_link_options(kelmo PRIVATE ${KELMO_WEB_LINK_OPTIONS}
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/Bitmap@/Bitmap"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/fonts/unifont-ascii.otf@/fonts/unifont-ascii.otf")
-set_property(TARGET kelmo APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/Bitmap/Result.bmp ${CMAKE_SOURCE_DIR}/Bitmap/tetblock.bmp
-    ${CMAKE_SOURCE_DIR}/Bitmap/FieldFrame.png ${CMAKE_SOURCE_DIR}/Bitmap/gameover.png
-    ${CMAKE_SOURCE_DIR}/Bitmap/tetblockover.bmp ${CMAKE_SOURCE_DIR}/fonts/unifont-ascii.otf)
+# The link packs the whole of Bitmap/, so it is done again when any file there changes.
+file(GLOB kelmoWebImages CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Bitmap/*)
+set_property(TARGET kelmo APPEND PROPERTY LINK_DEPENDS ${kelmoWebImages} ${CMAKE_SOURCE_DIR}/fonts/unifont-ascii.otf)
 
 # The golden traces through the web build of kelmo-replay, run by node (emscripten's
 # emulator for this build): ctest in this build folder, as tools/web/test.sh does. Node reads

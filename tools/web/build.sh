@@ -37,6 +37,8 @@ pkg_who=web-build
 . "$repo/tools/lib/packages.sh"
 # shellcheck source=env.sh
 . "$here/env.sh"
+# shellcheck source=../lib/build_facts.sh
+. "$repo/tools/lib/build_facts.sh"
 pkg_install emscripten cmake make gzip zip unzip python3
 
 prefix=$(KELMO_WEB_BUILD="$build" "$here/build-deps.sh")
@@ -105,14 +107,14 @@ stamps=$(grep -rl --exclude=kelmo.wasm --exclude=kelmo.data '@KELMO_BUILD@' "$si
 [[ -z $stamps ]] || die "build id placeholders left in: $stamps"
 
 # The zip for game hosts: index.html at its root, relative paths only, the licences.
-# Timestamps from the last commit, so the same sources give the same zip.
-version=$(sed -n 's/^project(kelmo VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")
+# Timestamps from the sources' time, so the same sources give the same zip.
+version=$(kelmo_version)
 zip_file="$build/kelmo-$version-web.zip"
-stamp=$(git -C "$repo" log -1 --format=%cd --date=format:%Y%m%d%H%M.%S 2>/dev/null || date +%Y%m%d%H%M.%S)
+stamp=$(kelmo_source_time 2>/dev/null) || stamp=$(date +%s)
 stage="$build/zip-stage"
 rm -rf "$stage" "$zip_file"
 cp -r "$site" "$stage"
-find "$stage" -exec touch -h -t "$stamp" {} +
+find "$stage" -exec touch -h -d "@$stamp" {} +
 (cd "$stage" && find . -type f -printf '%P\n' | LC_ALL=C sort | zip -q -X -9 -@ "$zip_file")
 rm -rf "$stage"
 # Within what game hosts take (README: Play it in a browser).
