@@ -99,6 +99,12 @@ void SoundMixer_GameRules(SoundDirector& director)
     director.rule[Sound_Result] = SoundRule{false, 0, 1, Sound_GameOver};
 }
 
+void SoundMixer_DirectGame(SoundDirector& director, const SoundBank& bank)
+{
+    SoundMixer_DirectorStart(director, bank.length, Sound_Count);
+    SoundMixer_GameRules(director);
+}
+
 void SoundMixer_Tick(SoundDirector& director)
 {
     director.now += SoundMixer_FrameSamples;
@@ -208,32 +214,39 @@ void StopAll(SoundMixer& mixer)
     }
 }
 
-float StepTo(float from, float to, int samples)
+void RampTo(SoundRamp& ramp, float to, int samples)
 {
-    return samples > 0 ? (to - from) / static_cast<float>(samples) : 0;
+    ramp.target = to;
+    ramp.left = samples > 0 ? samples : 0;
+    ramp.step = samples > 0 ? (to - ramp.value) / static_cast<float>(samples) : 0;
+    if (ramp.left == 0)
+        ramp.value = to;
+}
+
+// One sample on; the last lands on the target exactly.
+void RampOn(SoundRamp& ramp)
+{
+    if (ramp.left > 0)
+        ramp.value = --ramp.left == 0 ? ramp.target : ramp.value + ramp.step;
+}
+
+SoundRamp Steady(float value)
+{
+    return SoundRamp{value, value, 0, 0};
 }
 
 void CarryOut(SoundMixer& mixer, const SoundOrder& order, std::uint64_t at)
 {
     if (order.kind == SoundOrderKind::Master) {
-        mixer.masterTarget = order.gain;
-        mixer.masterLeft = order.fade > 0 ? order.fade : 0;
-        mixer.masterStep = StepTo(mixer.master, order.gain, order.fade);
-        if (mixer.masterLeft == 0)
-            mixer.master = order.gain;
+        RampTo(mixer.master, order.gain, order.fade);
         return;
     }
     if (order.voice < 0 || order.voice >= SoundMixer_Voices)
         return;
     SoundVoice& voice = mixer.voices[order.voice];
     if (order.kind == SoundOrderKind::Fade) {
-        if (voice.clip >= 0) {
-            voice.target = order.gain;
-            voice.fadeLeft = order.fade > 0 ? order.fade : 0;
-            voice.step = StepTo(voice.gain, order.gain, order.fade);
-            if (voice.fadeLeft == 0)
-                voice.gain = order.gain;
-        }
+        if (voice.clip >= 0)
+            RampTo(voice.gain, order.gain, order.fade);
         return;
     }
     if (order.clip < 0 || order.clip >= mixer.clipCount)
@@ -241,15 +254,12 @@ void CarryOut(SoundMixer& mixer, const SoundOrder& order, std::uint64_t at)
     if (voice.clip >= 0 && order.fade > 0) {
         voice.tailClip = voice.clip;
         voice.tailPosition = voice.position;
-        voice.tailGain = voice.gain;
-        voice.tailStep = voice.gain / static_cast<float>(order.fade);
+        voice.tailGain = voice.gain.value;
+        voice.tailStep = voice.gain.value / static_cast<float>(order.fade);
     }
     voice.clip = order.clip;
     voice.position = 0;
-    voice.gain = order.gain;
-    voice.target = order.gain;
-    voice.fadeLeft = 0;
-    voice.step = 0;
+    voice.gain = Steady(order.gain);
     mixer.lastStart.store(at, std::memory_order_relaxed);
     mixer.starts.store(mixer.starts.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
@@ -279,12 +289,10 @@ void MixVoice(const SoundMixer& mixer, SoundVoice& voice, float* sum, int count)
 {
     const SoundClip& clip = mixer.clips[voice.clip];
     for (int i = 0; i < count && voice.position < clip.length; ++i) {
-        sum[i] += static_cast<float>(clip.samples[voice.position++]) * voice.gain;
-        if (voice.fadeLeft > 0) {
-            voice.gain = --voice.fadeLeft == 0 ? voice.target : voice.gain + voice.step;
-        }
+        sum[i] += static_cast<float>(clip.samples[voice.position++]) * voice.gain.value;
+        RampOn(voice.gain);
     }
-    if (voice.position >= clip.length || (voice.fadeLeft == 0 && voice.gain <= 0))
+    if (voice.position >= clip.length || (voice.gain.left == 0 && voice.gain.value <= 0))
         voice.clip = -1;
 }
 
@@ -298,13 +306,12 @@ void MixPiece(SoundMixer& mixer, std::int16_t* out, int count)
             MixVoice(mixer, voice, sum, count);
     }
     for (int i = 0; i < count; ++i) {
-        const float y = SoundMixer_Shape(sum[i] * mixer.master / 32768.0f) * 32768.0f;
+        const float y = SoundMixer_Shape(sum[i] * mixer.master.value / 32768.0f) * 32768.0f;
         out[i] = static_cast<std::int16_t>(y >= 32767 ? 32767 : y <= -32768 ? -32768 : std::lround(y));
-        if (mixer.masterLeft > 0)
-            mixer.master = --mixer.masterLeft == 0 ? mixer.masterTarget : mixer.master + mixer.masterStep;
+        RampOn(mixer.master);
     }
     // Silent by the master: nothing that was playing rings on when it comes back.
-    if (mixer.masterLeft == 0 && mixer.master <= 0)
+    if (mixer.master.left == 0 && mixer.master.value <= 0)
         StopAll(mixer);
 }
 
@@ -318,13 +325,18 @@ void SoundMixer_Start(SoundMixer& mixer, const SoundClip* clips, int count, floa
     mixer.queued.store(0);
     mixer.taken.store(0);
     StopAll(mixer);
-    mixer.master = level;
-    mixer.masterTarget = level;
-    mixer.masterStep = 0;
-    mixer.masterLeft = 0;
+    mixer.master = Steady(level);
     mixer.samplesOut.store(0);
     mixer.starts.store(0);
     mixer.lastStart.store(0);
+}
+
+void SoundMixer_StartBank(SoundMixer& mixer, const SoundBank& bank, float level)
+{
+    SoundClip clips[Sound_Count];
+    for (int k = 0; k < Sound_Count; ++k)
+        clips[k] = SoundClip{bank.samples + bank.start[k], bank.length[k]};
+    SoundMixer_Start(mixer, clips, Sound_Count, level);
 }
 
 bool SoundMixer_Send(SoundMixer& mixer, const SoundOrders& orders)

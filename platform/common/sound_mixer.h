@@ -16,6 +16,8 @@
 // buffer the device takes.
 #pragma once
 
+#include "platform/common/sound_synth.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -115,6 +117,8 @@ enum SoundEvent : int {
 void SoundMixer_DirectorStart(SoundDirector& director, const int* lengths, int count);
 // The game's own rules for its cues (sound_synth.h's Sound_ numbers).
 void SoundMixer_GameRules(SoundDirector& director);
+// Both: the director for the game's bank, with the game's rules.
+void SoundMixer_DirectGame(SoundDirector& director, const SoundBank& bank);
 // One frame of the game went by.
 void SoundMixer_Tick(SoundDirector& director);
 // Asks for clip `clip`: false (and no order) when it is dropped: muted, standing still, no
@@ -144,13 +148,18 @@ void SoundMixer_ShapeTable(float* out, int count);
 // Orders that fit between two buffers; a power of two.
 constexpr unsigned SoundMixer_QueueSize = 64;
 
+// A gain on its way to `target`, `step` a sample for `left` samples more.
+struct SoundRamp {
+    float value;
+    float target;
+    float step;
+    int left;
+};
+
 struct SoundVoice {
     int clip; // -1: idle
     int position;
-    float gain;
-    float step;     // per sample while fading
-    int fadeLeft;   // samples of the fade still to run
-    float target;
+    SoundRamp gain;
     // What the voice played before it was given to a new start, fading out.
     int tailClip;
     int tailPosition;
@@ -169,10 +178,7 @@ struct SoundMixer {
 
     // The callback's own.
     SoundVoice voices[SoundMixer_Voices];
-    float master;
-    float masterStep;
-    int masterLeft;
-    float masterTarget;
+    SoundRamp master;
 
     // What the callback has done, for those who measure it.
     std::atomic<std::uint64_t> samplesOut; // samples given so far
@@ -183,6 +189,8 @@ struct SoundMixer {
 // Forgets everything and takes the clips (up to SoundMixer_MaxClips), master at `level`.
 // Call it while no callback runs.
 void SoundMixer_Start(SoundMixer& mixer, const SoundClip* clips, int count, float level = 1);
+// The same with the game's bank, every sound a clip.
+void SoundMixer_StartBank(SoundMixer& mixer, const SoundBank& bank, float level = 1);
 // Game thread: hands the orders on. False when one is dropped: the ring full (the callback
 // has not run for a long while).
 bool SoundMixer_Send(SoundMixer& mixer, const SoundOrders& orders);

@@ -139,8 +139,7 @@ void SdlAudio_Start(bool keptMuted, const SdlAudioPlayer* player, int keptVolume
         return;
     const bool muted = MutedByEnvironment(keptMuted);
     Render();
-    SoundMixer_DirectorStart(director, bank.length, Sound_Count);
-    SoundMixer_GameRules(director);
+    SoundMixer_DirectGame(director, bank);
     SoundOrders none;
     SoundMixer_SetVolume(director, keptVolume, none);
     SoundMixer_SetMuted(director, muted, none);
@@ -159,10 +158,7 @@ void SdlAudio_Start(bool keptMuted, const SdlAudioPlayer* player, int keptVolume
     if (device == 0)
         return;
     // The device starts paused: its callback runs only once the mixer is ready.
-    SoundClip clips[Sound_Count];
-    for (int k = 0; k < Sound_Count; ++k)
-        clips[k] = SoundClip{bank.samples + bank.start[k], bank.length[k]};
-    SoundMixer_Start(mixer, clips, Sound_Count, SoundMixer_MasterLevel(director));
+    SoundMixer_StartBank(mixer, bank, SoundMixer_MasterLevel(director));
     SDL_PauseAudioDevice(device, 0);
 }
 

@@ -56,12 +56,8 @@ Heard Play(const std::string& script)
     std::vector<int> pads;
     EXPECT_TRUE(ReadScript(script, seed, pads)) << script;
     SoundSynth_Render(bank);
-    SoundClip clips[Sound_Count];
-    for (int k = 0; k < Sound_Count; ++k)
-        clips[k] = SoundClip{bank.samples + bank.start[k], bank.length[k]};
-    SoundMixer_Start(mixer, clips, Sound_Count);
-    SoundMixer_DirectorStart(director, bank.length, Sound_Count);
-    SoundMixer_GameRules(director);
+    SoundMixer_StartBank(mixer, bank);
+    SoundMixer_DirectGame(director, bank);
 
     ZeroProcessState();
     Kit_SeedRandom(seed);

@@ -263,12 +263,8 @@ struct Game {
         if (!rendered)
             SoundSynth_Render(bank);
         rendered = true;
-        SoundClip clips[Sound_Count];
-        for (int k = 0; k < Sound_Count; ++k)
-            clips[k] = SoundClip{bank.samples + bank.start[k], bank.length[k]};
-        SoundMixer_Start(mixer, clips, Sound_Count);
-        SoundMixer_DirectorStart(director, bank.length, Sound_Count);
-        SoundMixer_GameRules(director);
+        SoundMixer_StartBank(mixer, bank);
+        SoundMixer_DirectGame(director, bank);
     }
 
     void Ask(int event)

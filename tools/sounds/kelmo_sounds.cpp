@@ -73,8 +73,7 @@ SoundDirector director;
 // number out of range or a frame going back ends the run with the line's number.
 int Decide()
 {
-    SoundMixer_DirectorStart(director, bank.length, Sound_Count);
-    SoundMixer_GameRules(director);
+    SoundMixer_DirectGame(director, bank);
     char line[80];
     long long frame = 0;
     for (int number = 1; std::fgets(line, sizeof line, stdin) != nullptr; ++number) {
