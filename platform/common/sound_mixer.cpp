@@ -87,7 +87,7 @@ void SoundMixer_GameRules(SoundDirector& director)
     // A held Left or Right moves the block every frame after its delay; a tick each frame
     // would run together into a 60 Hz buzz. At most one tick in 50 ms (20 a second, every
     // third frame) is still heard as ticks, one for each step the eye follows, and each tick
-    // (32 ms) has ended before the next.
+    // (40 ms) has ended before the next.
     director.rule[Sound_Move] = SoundRule{true, Ms(50), 1, -1};
     // A new turn is news: it cuts the last chirp short.
     director.rule[Sound_Turn] = SoundRule{true, 0, 1, -1};
