@@ -9,9 +9,9 @@
 #include "platform/desktop/present.h"
 #include "platform/desktop/single_instance.h"
 #include "platform/desktop/sound_setting.h"
-#include "platform/sdl/watch_keys.h"
 #include "platform/kit.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_kit.h"
 
@@ -182,29 +182,24 @@ void HandleWindowEvent(const SDL_WindowEvent& window)
 
 void HandleEvent(const SDL_Event& event)
 {
-    if (event.type == SDL_QUIT) {
-        SdlKit_Closed = true;
-    } else if (event.type == SDL_WINDOWEVENT) {
-        HandleWindowEvent(event.window);
-    } else if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
-        // The renderer lost its textures (a Direct3D device reset after a display-mode
-        // change, a driver reset, the lock screen): make them again from the kept pixels.
-        if (event.type == SDL_RENDER_DEVICE_RESET) {
-            PictureCanvas_Lost();
-        }
-        SdlKit_RemakeTextures();
-        FitPicture();
-    } else if (event.type == SDL_KEYDOWN && IsFullscreenKey(event.key)) {
+    if (event.type == SDL_KEYDOWN && IsFullscreenKey(event.key)) {
         ToggleFullscreen();
-    } else if (event.type == SDL_KEYDOWN && SdlAudio_IsMuteKey(event.key)) {
-        SdlAudio_ToggleMute();
-    } else if (event.type == SDL_KEYDOWN && SdlAudio_VolumeKeyStep(event.key) != 0) {
-        SdlAudio_StepVolume(SdlAudio_VolumeKeyStep(event.key));
-    } else {
-        SdlInput_HandleEvent(event);
-        if (KitMode_Get() == KitMode::Watch) {
-            WatchKeys_HandleEvent(event);
-        }
+        return;
+    }
+    switch (SdlEvents_Handle(event, KitMode_Get() == KitMode::Watch)) {
+    case SdlEventLeft::Window:
+        HandleWindowEvent(event.window);
+        break;
+    case SdlEventLeft::DeviceReset:
+        // The picture's canvas went with the device too.
+        PictureCanvas_Lost();
+        FitPicture();
+        break;
+    case SdlEventLeft::TargetsReset:
+        FitPicture();
+        break;
+    case SdlEventLeft::Nothing:
+        break;
     }
 }
 
@@ -342,7 +337,6 @@ int Kit_Pump()
     SdlInput_BeginFrame();
     SdlAudio_Tick();
     PollEvents();
-    SdlAudio_StepVolume(SdlInput_TakeVolumeSteps());
     SDL_Event event;
     // In the background the game stands still: no frames, and a wait that sleeps in the
     // event queue rather than polling it.

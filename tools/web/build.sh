@@ -61,11 +61,14 @@ site="$build/site"
 rm -rf "$site"
 mkdir -p "$site/licenses"
 page="$repo/platform/web"
-page_files=(index.html page.js page.css touch.js touch.css fit.js replays.js replays.css)
-page_files+=(sound.js)
-for f in "${page_files[@]}" sw.js manifest.webmanifest; do
+# The page's scripts and styles are the ones index.html loads (it is their one list); the
+# service worker keeps the same files for offline play.
+mapfile -t page_files < <(sed -n 's/.*\(src\|href\)="\([A-Za-z0-9_-]*\.\(js\|css\)\)?b=@KELMO_BUILD@".*/\2/p' "$page/index.html")
+[[ ${#page_files[@]} -gt 0 ]] || die "index.html names no script or style"
+for f in index.html "${page_files[@]}" sw.js manifest.webmanifest; do
     cp "$page/$f" "$site/"
 done
+sed -i "s/@KELMO_PAGE_FILES@/${page_files[*]}/" "$site/sw.js"
 # The icons take some seconds to draw: only again when the drawing changed.
 icons="$build/web-icons"
 if [[ ! -f $icons/kelmo-maskable-512.png || $repo/tools/make_assets.py -nt $icons/kelmo-maskable-512.png ]]; then
@@ -103,8 +106,8 @@ cp "$prefix/share/kelmo-deps-versions.txt" "$site/licenses/versions.txt"
 # carry it, and the page asks for its files with it (sw.js says why).
 build_id=$(cd "$site" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum | sha256sum | cut -c1-16)
 sed -i "s/@KELMO_BUILD@/$build_id/g" "$site/index.html" "$site/sw.js"
-stamps=$(grep -rl --exclude=kelmo.wasm --exclude=kelmo.data '@KELMO_BUILD@' "$site" || true)
-[[ -z $stamps ]] || die "build id placeholders left in: $stamps"
+stamps=$(grep -rlE --exclude=kelmo.wasm --exclude=kelmo.data '@KELMO_(BUILD|PAGE_FILES)@' "$site" || true)
+[[ -z $stamps ]] || die "build placeholders left in: $stamps"
 
 # The zip for game hosts: index.html at its root, relative paths only, the licences.
 # Timestamps from the sources' time, so the same sources give the same zip.
@@ -128,7 +131,7 @@ bench="$build/bench"
 rm -rf "$bench"
 mkdir -p "$bench"
 cp "$build/kelmo/kelmo_web_bare.js" "$build/kelmo/kelmo_web_bare.wasm" "$build/kelmo/kelmo_web_bare.data" "$bench/"
-for f in "${page_files[@]}"; do
+for f in index.html "${page_files[@]}"; do
     cp "$site/$f" "$bench/"
 done
 # The same page around the bare program, without the service worker: it would keep the
