@@ -17,6 +17,8 @@ UserFolder folder;
 bool folderOpen = false;
 SoundChoice kept = SoundSetting_Default; // what the file holds, as far as this run knows
 bool writeFailed = false; // said once; later changes are not tried again
+// Why the folder could not be opened: said at the first change, the first time it matters.
+UserFileError openFailed;
 
 bool IsBlank(unsigned char c)
 {
@@ -125,12 +127,13 @@ SoundChoice SoundSetting_Start()
     SoundSetting_End();
     kept = SoundSetting_Default;
     writeFailed = false;
+    openFailed = UserFileError{};
     UserFileError error;
-    if (!UserFiles_Open(folder, UserPlace::Settings, nullptr, error)) {
-        std::fprintf(stderr, "kelmo: the sound setting is not kept: %s\n", error.text);
+    if (!UserFiles_Open(folder, UserPlace::Settings, nullptr, openFailed)) {
         return kept;
     }
     folderOpen = true;
+    UserFiles_RemoveLeftovers(folder);
     std::vector<unsigned char> bytes;
     if (!UserFiles_Read(folder, FileName, SizeCap, bytes, error)) {
         if (!error.missing) {
@@ -156,10 +159,15 @@ void SoundSetting_StartedAs(SoundChoice choice)
 
 void SoundSetting_Follow(SoundChoice choice)
 {
-    if ((choice.muted == kept.muted && choice.volume == kept.volume) || !folderOpen || writeFailed) {
+    if ((choice.muted == kept.muted && choice.volume == kept.volume) || writeFailed) {
         return;
     }
     kept = choice;
+    if (!folderOpen) {
+        std::fprintf(stderr, "kelmo: the sound setting is not kept: %s\n", openFailed.text);
+        writeFailed = true;
+        return;
+    }
     char text[40];
     const int length = std::snprintf(text, sizeof text, "sound=%s\nvolume=%d\n", choice.muted ? "off" : "on",
                                      choice.volume);
