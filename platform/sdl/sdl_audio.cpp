@@ -22,7 +22,13 @@ constexpr int BufferSamples = 256;
 
 SoundBank bank;
 bool rendered = false;
-SoundDirector director;
+// Before any start (a run that plays without its kit started, a failed start) the sound is
+// as a first run has it: on, at full volume.
+SoundDirector director = [] {
+    SoundDirector fresh{};
+    fresh.volume = SoundMixer_VolumeSteps;
+    return fresh;
+}();
 SoundMixer mixer;
 const SdlAudioPlayer* page = nullptr; // the player in use other than the device
 bool pageOpen = false;
