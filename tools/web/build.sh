@@ -53,8 +53,12 @@ emcmake cmake -S "$repo" -B "$build/kelmo" \
     -DSDL2_image_DIR="$prefix/lib/cmake/SDL2_image" \
     -DSDL2_ttf_DIR="$prefix/lib/cmake/SDL2_ttf" >"$build/configure.log" 2>&1 ||
     { tail -n 30 "$build/configure.log" >&2; die "configure failed (log: $build/configure.log)"; }
-cmake --build "$build/kelmo" -j "$jobs" 2>&1 | tee "$build/build.log" | grep -E 'warning|error' >&2 || true
-[[ ${PIPESTATUS[0]} -eq 0 ]] || die "build failed (log: $build/build.log)"
+# The pipe fails when the build does (pipefail); only grep finding nothing is forgiven, so a
+# build that fails without printing "error" still stops here.
+if ! cmake --build "$build/kelmo" -j "$jobs" 2>&1 | tee "$build/build.log" |
+    { grep -E 'warning|error' >&2 || true; }; then
+    die "build failed (log: $build/build.log)"
+fi
 if grep -q 'warning:' "$build/build.log"; then
     die "the web build has warnings (log: $build/build.log)"
 fi
