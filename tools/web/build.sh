@@ -15,7 +15,8 @@
 #   sw.js, manifest.webmanifest the service worker (offline play) and the app manifest
 #   kelmo-*.png                 the manifest's icons, drawn by tools/make_assets.py
 #   kelmo.js, kelmo.wasm        the game
-#   kelmo.data                  Bitmap/ and the font, preloaded at the paths the game reads
+#   kelmo.data                  Bitmap/ (each picture as the smaller of itself and a PNG) and
+#                               the text atlas, preloaded at the paths the game reads
 #   LICENSES.txt, licenses/     every licence, emscripten's runtime included
 # the same folder as BUILD_DIR/kelmo-<version>-web.zip for HTML5 game hosts, and
 # BUILD_DIR/bench, the bare SDL2 page that bench/web.sh measures against.
@@ -37,17 +38,18 @@ pkg_who=web-build
 . "$repo/tools/lib/packages.sh"
 # shellcheck source=env.sh
 . "$here/env.sh"
-pkg_install emscripten cmake make gzip zip unzip python3
+# fontTools draws the text atlas from the font (tools/make_atlas.py).
+pkg_install emscripten cmake make gzip zip unzip python3 python3-fonttools
 
 prefix=$(KELMO_WEB_BUILD="$build" "$here/build-deps.sh")
 
 say "building the game in $build/kelmo"
 emcmake cmake -S "$repo" -B "$build/kelmo" \
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-Oz -DNDEBUG" -DBUILD_TESTING=OFF \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DSDL2_DIR="$prefix/lib/cmake/SDL2" \
     -DSDL2_image_DIR="$prefix/lib/cmake/SDL2_image" \
-    -DSDL2_ttf_DIR="$prefix/lib/cmake/SDL2_ttf" >"$build/configure.log" 2>&1 ||
+    -DKELMO_PYTHON=/usr/bin/python3 >"$build/configure.log" 2>&1 ||
     { tail -n 30 "$build/configure.log" >&2; die "configure failed (log: $build/configure.log)"; }
 cmake --build "$build/kelmo" -j "$jobs" 2>&1 | tee "$build/build.log" | grep -E 'warning|error' >&2 || true
 [[ ${PIPESTATUS[0]} -eq 0 ]] || die "build failed (log: $build/build.log)"
@@ -86,8 +88,9 @@ cp "$prefix/share/kelmo-deps-versions.txt" "$site/licenses/versions.txt"
 {
     echo "Kelmo for web browsers: the licences of everything in this folder."
     echo "kelmo.js and kelmo.wasm hold the game, emscripten's runtime (JavaScript glue, libc,"
-    echo "libc++), SDL2, SDL2_image (with stb_image), SDL2_ttf and FreeType; kelmo.data holds the"
-    echo "game's images and the Unifont subset. Versions: licenses/versions.txt."
+    echo "libc++), SDL2 and SDL2_image (with stb_image); kelmo.data holds the game's images and"
+    echo "the text atlas drawn from the Unifont subset (licenses/unifont.txt). Versions:"
+    echo "licenses/versions.txt."
     while IFS= read -r f; do
         echo
         echo "======================================================================"
