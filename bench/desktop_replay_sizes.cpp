@@ -21,7 +21,7 @@
 #include "platform/replay/replay_file.h"
 #include "platform/replay/replay_link.h"
 #include "platform/sdl/sdl_input.h"
-#include "tests/support/soak_bot.h"
+#include "harness/soak_bot.h"
 
 #include <SDL.h>
 #include <chrono>

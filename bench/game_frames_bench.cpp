@@ -5,7 +5,7 @@
 #include "main/scene_state.h"
 #include "model/blocks_game.h"
 #include "platform/kit.h"
-#include "tests/support/game_fixture.h"
+#include "harness/game_fixture.h"
 #include "platform/scripted/scripted_kit.h"
 
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-// Replay sizes for made-up games of 3, 5 and 10 minutes (tests/support/simulated_play.h):
+// Replay sizes for made-up games of 3, 5 and 10 minutes (harness/simulated_play.h):
 // the file, the link, and beside them raw deflate of the same pad changes as run lengths
 // (the frames since the last change as a LEB128 number, then the new pad state in two
 // bytes), the simple code this one is measured against.
@@ -7,7 +7,7 @@
 #include "platform/replay/replay_file.h"
 #include "platform/replay/replay_link.h"
 #include "platform/replay/replay_pads.h"
-#include "tests/support/simulated_play.h"
+#include "harness/simulated_play.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -28,6 +28,8 @@ pkg_install chromium chromium-driver python3 python3-selenium python3-pil python
 py=/usr/bin/python3
 # shellcheck source=../tools/web/env.sh
 . "$repo/tools/web/env.sh"
+# shellcheck source=../tools/web/site_lib.sh
+. "$repo/tools/web/site_lib.sh"
 
 web_layout "$build" "$build/bench-layout.json"
 web_serve "$build" "$build/bench-server.log" site/index.html

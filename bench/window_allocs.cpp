@@ -12,7 +12,7 @@
 //   Esc, on closing the window or after FRAMES frames, and prints the figures.
 #include "bench/alloc_counter.h"
 #include "bench/libc_alloc_counter.h"
-#include "tests/support/sdl_alloc_counter.h"
+#include "harness/sdl_alloc_counter.h"
 #include "main/frame_loop.h"
 #include "main/scene_state.h"
 #include "model/blocks_game.h"

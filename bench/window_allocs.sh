@@ -16,7 +16,7 @@ here=$(dirname "$0")
 # shellcheck source=../tools/lib/window.sh
 . "$here/../tools/lib/window.sh"
 # The title is found where the build's kelmo-replay says it is.
-layout_command=("$(dirname "$(dirname "$kelmo")")/tools/replay/kelmo-replay")
+layout_command=("$(kelmo_replay_program "$(dirname "$(dirname "$kelmo")")")")
 
 size=${WINDOW:-}
 [ -z "$size" ] || [[ $size =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]] || fail "WINDOW must be WxH, not $size"

@@ -49,7 +49,7 @@ deb_check_installed() {
     start_xvfb
     mkdir -m 700 "$work/elsewhere"
     kelmo=/usr/games/kelmo
-    layout_command=("$build/tools/replay/kelmo-replay")
+    layout_command=("$(kelmo_replay_program "$build")")
     start_game "$work/elsewhere"
     find_window "$game_pid"
     check "the game opened a 640 x 480 window" test -n "$window"

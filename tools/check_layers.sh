@@ -3,16 +3,18 @@
 #   main -> display, rules -> model -> platform (kit.h and the platforms behind it)
 # A file may include its own layer and any layer below it; display/ and rules/ are peers
 # that neither includes the other (drawing reads the record, the rules never draw);
-# platform/ includes nothing of the game. tests/, tools/ and bench/ stand outside and may include any layer, but no layer may
-# include them.
+# platform/ includes nothing of the game. tests/, tools/, bench/, harness/ and kelmo-replay/
+# stand outside and may include any layer, but no layer may include them.
 #
 # Inside platform/, the kits (platform/README.md) run one way as well:
 #   seam (kit.h, kit_game.h) <- common <- sdl <- desktop, web;  common <- scripted
 #   seam, common <- replay <- sdl, desktop, web
+#   seam <- files <- sdl, desktop, web
 # common/ and sdl/ include neither the desktop nor the web kit, those two do not include
 # each other, the scripted kit includes no SDL kit, and the seam includes no kit. The
 # replay codec (with the journal a run is recorded into and the watcher's speeds) is plain
-# C++: only the SDL kits use it, and neither it nor common/ includes SDL.
+# C++: only the SDL kits use it, and neither it nor common/ includes SDL; nor does files/,
+# the plain file read whole that the SDL kits and kelmo-replay share.
 # Inside the desktop and web kits' folders, the kit itself (<folder>_kit.cpp) and its
 # program entry (<folder>_main.cpp) stand on top: the units they call (present, wait,
 # pacing, fit, ...) never include them back. (sdl/ is not such a kit: sdl_kit.h there is
@@ -28,7 +30,7 @@ rank() {
     model) echo 1 ;;
     rules | display) echo 2 ;;
     main) echo 3 ;;
-    *) echo 99 ;; # tests/, tools/, bench/: above every layer
+    *) echo 99 ;; # tests/, tools/, bench/, harness/, kelmo-replay/: above every layer
     esac
 }
 
@@ -44,8 +46,8 @@ kit_may_include() {
     case $1 in
     seam) echo "" ;;
     common) echo "seam" ;;
-    sdl) echo "seam common replay" ;;
-    desktop | web) echo "seam common sdl replay" ;;
+    sdl) echo "seam common replay files" ;;
+    desktop | web) echo "seam common sdl replay files" ;;
     scripted | replay) echo "seam common" ;;
     *) echo "seam common" ;; # a new folder: it may use what every kit shares until it says more
     esac
@@ -92,10 +94,10 @@ done < <(find main display rules model platform -type f \( -name '*.cpp' -o -nam
 while IFS=: read -r file line _; do
     echo "$file:$line: includes SDL: the $(kit_of "$file") kit is plain C++" >&2
     bad=$((bad + 1))
-done < <(grep -rn -i '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]SDL' platform/common platform/replay || true)
+done < <(grep -rn -i '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]SDL' platform/common platform/replay platform/files || true)
 
 if [[ $bad -ne 0 ]]; then
     echo "layers: $bad include(s) break the layer order" >&2
     exit 1
 fi
-echo "layers: $checked files, every include runs down the order main -> display, rules -> model -> platform, and the kits keep to their own (common and replay without SDL)"
+echo "layers: $checked files, every include runs down the order main -> display, rules -> model -> platform, and the kits keep to their own (common, replay and files without SDL)"

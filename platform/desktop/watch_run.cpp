@@ -14,7 +14,7 @@
 #include "platform/replay/replay_file.h"
 #include "platform/replay/replay_link.h"
 #include "platform/replay/watch_state.h"
-#include "platform/sdl/regular_file.h"
+#include "platform/files/regular_file.h"
 #include "platform/sdl/sdl_kit.h"
 #include "platform/sdl/sdl_replay.h"
 #include "platform/sdl/watch_keys.h"

@@ -2,7 +2,7 @@
 
 #include "platform/sdl/image_decode.h"
 #include "platform/kit.h"
-#include "platform/sdl/regular_file.h"
+#include "platform/files/regular_file.h"
 #include "platform/sdl/sdl_kit.h"
 
 #include <vector>

@@ -1,8 +1,8 @@
 #include "platform/sdl/sdl_text.h"
 
 #include "platform/kit.h"
+#include "platform/files/regular_file.h"
 #include "platform/sdl/image_decode.h"
-#include "platform/sdl/regular_file.h"
 #include "platform/sdl/sdl_kit.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
 #include "platform/sdl/sdl_text.h"
 
-#include "platform/sdl/regular_file.h"
+#include "platform/files/regular_file.h"
 
 #include <SDL_ttf.h>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // libFuzzer target: kelmo-replay's pad line parser against a plain second reading of the
 // same format. The input is one line (without its line end), fed a byte at a time as the
 // tool does and also whole; every reading must agree.
-#include "tools/replay/pad_line.h"
+#include "kelmo-replay/pad_line.h"
 
 #include <cstdint>
 #include <cstdio>

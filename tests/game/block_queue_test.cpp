@@ -5,7 +5,7 @@
 #include "model/grids.h"
 #include "platform/kit.h"
 #include "rules/block_queue.h"
-#include "tests/support/game_fixture.h"
+#include "harness/game_fixture.h"
 #include "tests/support/play_fixture.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "main/scene_state.h"
 #include "model/blocks_game.h"
 #include "model/grids.h"
-#include "tests/support/game_fixture.h"
+#include "harness/game_fixture.h"
 #include "tests/support/play_fixture.h"
 
 #include <gtest/gtest.h>

@@ -9,9 +9,9 @@
 #include "model/grids.h"
 #include "platform/kit.h"
 #include "platform/scripted/scripted_kit.h"
-#include "tests/support/game_fixture.h"
+#include "harness/game_fixture.h"
 #include "tests/support/play_fixture.h"
-#include "tests/support/simulated_play.h"
+#include "harness/simulated_play.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "model/blocks_game.h"
 #include "platform/kit.h"
 #include "platform/scripted/scripted_kit.h"
-#include "tests/support/game_fixture.h"
+#include "harness/game_fixture.h"
 #include "tests/support/play_fixture.h"
 
 #include <gtest/gtest.h>

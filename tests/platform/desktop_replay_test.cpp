@@ -17,7 +17,7 @@
 #include "platform/replay/replay_pads.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_kit.h"
-#include "tests/support/soak_bot.h"
+#include "harness/soak_bot.h"
 
 #include <cstdlib>
 #include <filesystem>

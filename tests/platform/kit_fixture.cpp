@@ -2,7 +2,7 @@
 
 #include "platform/kit.h"
 #include "platform/sdl/sdl_kit.h"
-#include "tests/support/sdl_alloc_counter.h"
+#include "harness/sdl_alloc_counter.h"
 
 #include <filesystem>
 #include <fstream>

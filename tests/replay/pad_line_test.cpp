@@ -1,5 +1,5 @@
 // kelmo-replay's pad script lines: what is a frame, what is skipped, what ends the run.
-#include "tools/replay/pad_line.h"
+#include "kelmo-replay/pad_line.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "platform/replay/replay_link.h"
 #include "platform/replay/replay_pads.h"
 #include "tests/replay/bad_replays.h"
-#include "tests/support/simulated_play.h"
+#include "harness/simulated_play.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "model/blocks_game.h"
 #include "model/grids.h"
 #include "platform/kit.h"
-#include "tests/support/game_fixture.h"
+#include "harness/game_fixture.h"
 #include "platform/scripted/scripted_kit.h"
 
 void Play_StartGame(BlocksGame& game, std::uint32_t seed)

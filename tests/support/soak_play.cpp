@@ -6,9 +6,9 @@
 #include "model/blocks_game.h"
 #include "model/grids.h"
 #include "platform/kit.h"
-#include "tests/support/game_fixture.h"
+#include "harness/game_fixture.h"
 #include "tests/support/play_fixture.h"
-#include "tests/support/soak_bot.h"
+#include "harness/soak_bot.h"
 
 #include <random>
 

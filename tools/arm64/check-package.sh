@@ -43,7 +43,7 @@ deb_check_installed() {
     mkdir -m 700 "$work/elsewhere"
     check "the installed game shows its title under qemu; Z starts it, Esc exits 0" \
         bash -c 'cd "$1" && shift && "$@"' _ "$work/elsewhere" "$repo/tests/window/smoke_test.sh" arm64 \
-        "$launch_program" "$launch_folder" "$build/tools/replay/kelmo-replay" "$build/installed-shots"
+        "$launch_program" "$launch_folder" "$(kelmo_replay_program "$build")" "$build/installed-shots"
 }
 
 deb_check_package "$package" arm64

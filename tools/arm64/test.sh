@@ -15,6 +15,8 @@ set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
+# shellcheck source=../lib/build_facts.sh
+. "$repo/tools/lib/build_facts.sh"
 build=$(realpath -m "${1:-$repo/build-arm64}")
 [[ -f $build/CTestTestfile.cmake && -f $build/CMakeCache.txt ]] ||
     { echo "test: no tests in $build: run tools/arm64/build.sh first" >&2; exit 2; }
@@ -43,7 +45,7 @@ echo "Unit tests and traces under qemu took $((SECONDS - t0)) s"
 
 t1=$SECONDS
 echo "== Smoke test of $build/kelmo under qemu on a private Xvfb"
-"$repo/tests/window/smoke_test.sh" arm64 "$build/kelmo" "$build" "$build/tools/replay/kelmo-replay" "$build/smoke"
+"$repo/tests/window/smoke_test.sh" arm64 "$build/kelmo" "$build" "$(kelmo_replay_program "$build")" "$build/smoke"
 echo "Smoke test under qemu took $((SECONDS - t1)) s"
 
 t2=$SECONDS

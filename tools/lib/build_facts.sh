@@ -31,5 +31,5 @@ kelmo_source_time() {
 }
 
 kelmo_replay_program() {
-    echo "${1:?kelmo_replay_program: no build folder}/tools/replay/kelmo-replay"
+    echo "${1:?kelmo_replay_program: no build folder}/kelmo-replay/kelmo-replay"
 }

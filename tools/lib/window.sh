@@ -10,6 +10,8 @@
 #
 # Where the screen's parts lie comes from the build (layout_read, below), never from here.
 
+# shellcheck source=build_facts.sh
+. "$(dirname "${BASH_SOURCE[0]}")/build_facts.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/kelmo-window.XXXXXX")
 chmod 700 "$work"
 xvfb_pid=
@@ -285,7 +287,7 @@ layout_read() {
     # shellcheck disable=SC1091
     if [ -s "$work/layout.vars" ]; then . "$work/layout.vars" && return 0; fi
     if [ ${#layout_command[@]} = 0 ]; then
-        layout_command=("$(dirname "${kelmo:?layout_read: no layout_command and no \$kelmo}")/tools/replay/kelmo-replay")
+        layout_command=("$(kelmo_replay_program "$(dirname "${kelmo:?layout_read: no layout_command and no \$kelmo}")")")
     fi
     local line assignments
     line=$("${layout_command[@]}" --layout 2>"$work/layout.err") ||

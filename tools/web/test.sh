@@ -54,6 +54,8 @@ pkg_install chromium chromium-driver python3 python3-selenium python3-pil
 py=/usr/bin/python3
 # shellcheck source=env.sh
 . "$here/env.sh"
+# shellcheck source=site_lib.sh
+. "$here/site_lib.sh"
 # shellcheck source=engines.sh
 . "$here/engines.sh"
 
@@ -101,7 +103,7 @@ timeout 900 "$py" "$tests/touch_test.py" "$site" "$build/touch-test" "$out/layou
 # The page's replays: the kit's web build of kelmo-replay makes the links and verifies the
 # downloads; the fixture is a replay the desktop game recorded on Linux x86-64.
 say "the page's replays"
-replay_tool=$build/kelmo/tools/replay/kelmo-replay.js
+replay_tool=$(kelmo_replay_program "$build/kelmo").js
 replay_fixture=$repo/tests/replay/desktop-game.kelr
 started=$SECONDS
 timeout 600 "$py" "$tests/replay_test.py" "http://127.0.0.1:$port/" "$build/replay-test" "$out/layout.json" \

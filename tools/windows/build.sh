@@ -18,6 +18,8 @@ die() { echo "build: error: $*" >&2; exit 1; }
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
+# shellcheck source=../lib/build_facts.sh
+. "$repo/tools/lib/build_facts.sh"
 toolchain=$here/mingw-w64-x86_64.cmake
 
 tests=ON
@@ -87,7 +89,7 @@ rm -rf "$build/package"
 mkdir -p "$package/licenses"
 
 x86_64-w64-mingw32-strip -o "$package/kelmo.exe" "$build/kelmo.exe"
-x86_64-w64-mingw32-strip -o "$package/kelmo-replay.exe" "$build/tools/replay/kelmo-replay.exe"
+x86_64-w64-mingw32-strip -o "$package/kelmo-replay.exe" "$(kelmo_replay_program "$build").exe"
 cp "$prefix/bin/SDL2.dll" "$prefix/bin/SDL2_image.dll" "$prefix/bin/SDL2_ttf.dll" "$package/"
 cp -r "$repo/Bitmap" "$repo/fonts" "$package/"
 

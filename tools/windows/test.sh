@@ -12,6 +12,8 @@ set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
+# shellcheck source=../lib/build_facts.sh
+. "$repo/tools/lib/build_facts.sh"
 build=$(realpath -m "${1:-$repo/build-windows/kelmo}")
 [[ -f $build/CTestTestfile.cmake && -f $build/CMakeCache.txt ]] || { echo "test: no tests in $build: run tools/windows/build.sh first" >&2; exit 2; }
 grep -q '^CMAKE_TOOLCHAIN_FILE:.*mingw-w64' "$build/CMakeCache.txt" ||
@@ -54,5 +56,5 @@ wine_down
 echo "Unit tests under Wine took $((SECONDS - t1)) s"
 
 t2=$SECONDS
-"$repo/tests/window/smoke_test.sh" windows "$folder/kelmo.exe" "$folder" "$build/tools/replay/kelmo-replay.exe" "$build/smoke"
+"$repo/tests/window/smoke_test.sh" windows "$folder/kelmo.exe" "$folder" "$(kelmo_replay_program "$build").exe" "$build/smoke"
 echo "Smoke test under Wine took $((SECONDS - t2)) s"

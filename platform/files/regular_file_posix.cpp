@@ -1,4 +1,4 @@
-#include "platform/sdl/regular_file.h"
+#include "platform/files/regular_file.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "tools/replay/pad_line.h"
+#include "kelmo-replay/pad_line.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/regular_file.h"
+#include "platform/files/regular_file.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

@@ -1,4 +1,4 @@
-#include "tests/support/simulated_play.h"
+#include "harness/simulated_play.h"
 
 #include "platform/kit.h"
 

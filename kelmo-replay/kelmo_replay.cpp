@@ -22,9 +22,9 @@
 #include "platform/replay/replay_link.h"
 #include "platform/replay/replay_pads.h"
 #include "platform/scripted/scripted_kit.h"
-#include "platform/sdl/regular_file.h"
-#include "tools/replay/pad_line.h"
-#include "tools/replay/trace_json.h"
+#include "platform/files/regular_file.h"
+#include "kelmo-replay/pad_line.h"
+#include "kelmo-replay/trace_json.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -4,7 +4,7 @@
 // seed and pad states, so any change that alters a frame of any game must raise the
 // version, or old replays would play into other games.
 //
-// A plain program, so that tests/rules/guard_bites.cmake can build it from a copy of the
+// A plain program, so that tests/rules_guard/guard_bites.cmake can build it from a copy of the
 // sources in one compiler call. Exit 0 when the digest is the pinned one, 1 when not.
 #include "main/rules_version.h"
 #include "main/state_hash.h"
@@ -65,13 +65,13 @@ int main()
     }
     if (pinned == nullptr) {
         std::printf("rules guard: rules %d has no digest pinned: add {%d, 0x%016" PRIx64 "u} to Pins in "
-                    "tests/rules/rules_guard.cpp\n", Rules_Version, Rules_Version, digest);
+                    "tests/rules_guard/rules_guard.cpp\n", Rules_Version, Rules_Version, digest);
         return 1;
     }
     if (pinned->digest != digest) {
         std::printf("rules guard: the games changed, but the rules version did not: rules %d pins 0x%016" PRIx64
                     ".\n  A change that alters any frame of any game must raise Rules_Version in "
-                    "main/rules_version.h and pin the new digest in tests/rules/rules_guard.cpp; replays made "
+                    "main/rules_version.h and pin the new digest in tests/rules_guard/rules_guard.cpp; replays made "
                     "under the old rules are then refused rather than played into other games. If no frame "
                     "was meant to change, the change is a fault: the golden traces (tests/traces) show where "
                     "games part.\n", Rules_Version, pinned->digest);

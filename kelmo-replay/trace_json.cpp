@@ -1,4 +1,4 @@
-#include "tools/replay/trace_json.h"
+#include "kelmo-replay/trace_json.h"
 
 #include "display/layout.h"
 #include "main/scene_state.h"

@@ -1,4 +1,4 @@
-#include "tests/support/soak_bot.h"
+#include "harness/soak_bot.h"
 
 #include "model/block_table.h"
 #include "model/blocks_game.h"

@@ -4,8 +4,9 @@
 #
 #   cmake -DSOURCE=<source folder> -DWORK=<scratch folder> -DCXX=<C++ compiler> -P guard_bites.cmake
 #
-# Only what the guard needs is compiled: the game, the common and scripted kits, the test
-# support and the guard, in one compiler call; the changed file is compiled again on its own.
+# Only what the guard needs is compiled: the game, the common and scripted kits, the
+# harness, the tests' support and the guard, in one compiler call; the changed file is
+# compiled again on its own.
 foreach(var SOURCE WORK CXX)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "guard_bites.cmake needs -D${var}=...")
@@ -14,7 +15,7 @@ endforeach()
 
 set(copy "${WORK}/src")
 file(REMOVE_RECURSE "${WORK}")
-foreach(folder main model rules display platform/common platform/scripted tests/support tests/rules)
+foreach(folder main model rules display platform/common platform/scripted harness tests/support tests/rules_guard)
     file(COPY "${SOURCE}/${folder}/" DESTINATION "${copy}/${folder}")
 endforeach()
 file(COPY "${SOURCE}/platform/kit.h" "${SOURCE}/platform/kit_game.h" DESTINATION "${copy}/platform")
@@ -24,8 +25,8 @@ foreach(folder main model rules display platform/common platform/scripted)
     file(GLOB found "${copy}/${folder}/*.cpp")
     list(APPEND sources ${found})
 endforeach()
-list(APPEND sources "${copy}/tests/support/game_fixture.cpp" "${copy}/tests/support/play_fixture.cpp"
-    "${copy}/tests/support/soak_play.cpp" "${copy}/tests/support/soak_bot.cpp" "${copy}/tests/rules/rules_guard.cpp")
+list(APPEND sources "${copy}/harness/game_fixture.cpp" "${copy}/tests/support/play_fixture.cpp"
+    "${copy}/tests/support/soak_play.cpp" "${copy}/harness/soak_bot.cpp" "${copy}/tests/rules_guard/rules_guard.cpp")
 set(flags -std=c++17 -O1 -DKELMO_DEBUG_MODE=0 "-I${copy}")
 
 function(run what)

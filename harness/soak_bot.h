@@ -1,4 +1,4 @@
-// The soak's bot (soak_play.h) on its own, for a caller that plays the game through a kit
+// The soak's bot (tests/support/soak_play.h) on its own, for a caller that plays the game through a kit
 // of its own: a simple player that clears rows. For each block it picks the landing spot
 // that leaves the flattest stack, then turns, moves and drops towards it, one fresh press
 // at a time. Now and then it presses something at random.

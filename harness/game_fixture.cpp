@@ -1,4 +1,4 @@
-#include "tests/support/game_fixture.h"
+#include "harness/game_fixture.h"
 
 #include "main/scenes.h"
 #include "platform/scripted/scripted_kit.h"

@@ -1,4 +1,4 @@
-#include "tests/support/sdl_alloc_counter.h"
+#include "harness/sdl_alloc_counter.h"
 
 #include <SDL.h>
 
