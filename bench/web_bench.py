@@ -7,8 +7,9 @@ Each run starts a fresh headless Chromium with a VIEWPORT (default 1366x657, a l
 browser window, where the page fills its room at 1.3x from a 2x backing store), loads the
 page (the game is started with Z and left to play), waits 3 s, then counts the CPU time of every Chromium process over SECONDS
 (default 15) of wall clock, and the frames the page's own counter ran. Runs are interleaved:
-game, game muted and bare page, with WebGL (SwiftShader) and with SDL's software renderer,
-ROUNDS times. The game's sound starts with its first key (Z), as a player's does; muted with
+game, game muted and bare page, with WebGL (SwiftShader, ?renderer=opengl) and with SDL's
+software renderer, and the game with the page's own choice in that browser without a GPU
+(which should be the software renderer), ROUNDS times. The game's sound starts with its first key (Z), as a player's does; muted with
 M, its audio context is suspended, so the difference between the two is what the sound costs
 (the bare page has none).
 A figure, never a pass or fail: the machine is shared, so compare the game with the bare page
@@ -45,16 +46,22 @@ def browser_cpu(driver):
     return total
 
 
+# The query each run asks with: 'choice' is the page's own choice in a browser whose WebGL is
+# SwiftShader (no GPU), which should be SDL's software renderer.
+QUERIES = {'webgl': '?renderer=opengl', 'software': '?renderer=software', 'choice': ''}
+
+
 def one_run(url, renderer, is_game, muted, seconds, viewport):
-    flags = list(WEBGL_FLAGS) if renderer == 'webgl' else []
-    driver, profile = web_test.start_browser(flags, without=['--disable-gpu'] if renderer == 'webgl' else [])
+    swiftshader = renderer != 'software'
+    flags = list(WEBGL_FLAGS) if swiftshader else []
+    driver, profile = web_test.start_browser(flags, without=['--disable-gpu'] if swiftshader else [])
     try:
         driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
             'width': viewport[0], 'height': viewport[1], 'deviceScaleFactor': 1, 'mobile': False})
-        page = web_test.Page(driver, url + ('?renderer=software' if renderer == 'software' else ''), '/tmp')
+        page = web_test.Page(driver, url + QUERIES[renderer], '/tmp')
         webgl = driver.execute_script('return document.getElementById("canvas").getContext("2d") === null')
         if webgl != (renderer == 'webgl'):
-            raise SystemExit('%s page did not get the %s renderer' % (url, renderer))
+            raise SystemExit('%s page did not get the %s renderer' % (url, 'software' if renderer == 'choice' else renderer))
         if is_game:
             ActionChains(driver, duration=0).key_down('z', page.canvas).key_up('z', page.canvas).perform()
             if muted:
@@ -77,8 +84,10 @@ def main():
     viewport = tuple(int(v) for v in (sys.argv[5] if len(sys.argv) > 5 else '1366x657').split('x'))
     results = {}
     for round_ in range(rounds):
-        for renderer in ('webgl', 'software'):
+        for renderer in ('webgl', 'software', 'choice'):
             for name, url in (('game', game_url), ('muted', game_url), ('bare', bare_url)):
+                if renderer == 'choice' and name != 'game':
+                    continue
                 cpu, fps, shown = one_run(url, renderer, name != 'bare', name == 'muted', seconds, viewport)
                 results.setdefault((renderer, name), []).append((cpu, fps))
                 print('round %d %-8s %-5s: Chromium CPU %5.1f %% of a core, %5.2f frames a second; %d x %d viewport, '
@@ -91,6 +100,10 @@ def main():
         print('%-8s median CPU: game %5.1f %% (muted %5.1f %%), bare SDL2 page %5.1f %%, ratio %.2f (muted %.2f)'
               % (renderer, game, muted, bare, game / bare if bare else float('nan'),
                  muted / bare if bare else float('nan')))
+    choice = statistics.median(c for c, _ in results[('choice', 'game')])
+    webgl = statistics.median(c for c, _ in results[('webgl', 'game')])
+    print('without a GPU: the page\'s own choice %5.1f %%, ?renderer=opengl %5.1f %%: ratio %.2f'
+          % (choice, webgl, choice / webgl if webgl else float('nan')))
 
 
 if __name__ == '__main__':

@@ -73,8 +73,9 @@
       };
     }
     picture = { width: module._kelmo_picture_width(), height: module._kelmo_picture_height() };
-    module.onKelmoView = function (scene, x, y, width, height) {
-      wanted = { scene: scene, x: x, y: y, width: width, height: height };
+    module.onKelmoView = function (scene, x, y, width, height, over) {
+      wanted = { scene: scene, x: x, y: y, width: width, height: height, over: !!over };
+      if (touch) touch.scene(scene, !!over);
       fit();
     };
     fit();

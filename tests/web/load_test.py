@@ -3,6 +3,8 @@
 
     load_test.py SITE RESULTS_DIR            the test: bytes, fetches, layout shifts
     load_test.py --bench SITE RESULTS_DIR    the same visits timed on three links
+    load_test.py --serve SITE PORT_FILE      the gzip host, unshaped, until stopped (for
+                                             Lighthouse, which shapes its own link)
 
 SITE is tools/web/build.sh's folder. A server of the test's own serves it on 127.0.0.1 (a
 free port) and shapes the link there, for every request the browser makes, the service
@@ -282,15 +284,24 @@ def bench(site_dir, results_dir):
     return 0
 
 
+def serve(site_dir, port_file):
+    server = Server(('127.0.0.1', 0), handler_for(Site(site_dir, True, Link(1e12, 0.0))))
+    with open(port_file, 'w') as f:
+        f.write('%d\n' % server.server_address[1])
+    server.serve_forever()
+
+
 def main():
     args = sys.argv[1:]
-    timed = args[:1] == ['--bench']
-    if timed:
+    mode = args[0] if args[:1] in (['--bench'], ['--serve']) else ''
+    if mode:
         args = args[1:]
     if len(args) != 2:
         sys.exit(__doc__)
+    if mode == '--serve':
+        return serve(args[0], args[1])
     os.makedirs(args[1], exist_ok=True)
-    return (bench if timed else test)(args[0], args[1])
+    return (bench if mode else test)(args[0], args[1])
 
 
 if __name__ == '__main__':
