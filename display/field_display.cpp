@@ -21,8 +21,7 @@ void DrawGridTiles(const int grid[Grid_Rows][Grid_Columns])
                 Kit_DrawImage(Grid_Left + Cell_Pixels * c, Grid_Top + Cell_Pixels * r, Image_Tiles[grid[r][c] - 1]);
 }
 
-} // namespace
-
+// Copies the landed cells and the active block into the two draw grids.
 void ComposeFields(const BlocksGame& game)
 {
     if (!game.Flag_Pause) {
@@ -70,6 +69,8 @@ void DrawGameOver(const BlocksGame& game)
     Kit_DrawImage(Layout_GameOverImage.x, Layout_GameOverImage.y, Image_GameOver);
     Kit_DrawText(Layout_GameOverPrompt.x, Layout_GameOverPrompt.y, game.TextColor, "Push Z Key TO RESULT");
 }
+
+} // namespace
 
 void DrawFieldDisplay(const BlocksGame& game, bool gameOverShown)
 {

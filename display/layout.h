@@ -44,10 +44,7 @@ constexpr LayoutPoint Layout_DebugScene{0, 0};
 constexpr LayoutPoint Layout_DebugValues{0, 48};
 constexpr LayoutPoint Layout_DebugLabel{553, 0};
 
-// The well: grid columns 1 to 10 of rows 0 to 20, inside the field frame's walls.
-constexpr int Well_FirstColumn = 1;
-constexpr int Well_Columns = 10;
-constexpr int Well_Rows = 21;
+// The well (model/grids.h), inside the field frame's walls.
 constexpr LayoutRect Layout_Well{Grid_Left + Cell_Pixels * Well_FirstColumn, Grid_Top, Cell_Pixels * Well_Columns,
                                  Cell_Pixels * Well_Rows};
 // The field frame's image as the shipped one is: the walls and the floor around the well.

@@ -83,13 +83,3 @@ void Kelmo_End()
     // Released explicitly: some systems kill a process that exits holding its window.
     Kit_End();
 }
-
-int Kelmo_Main()
-{
-    if (Kelmo_Start() == -1)
-        return -1;
-    while (Kelmo_Pass()) {
-    }
-    Kelmo_End();
-    return 0;
-}

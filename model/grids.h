@@ -11,6 +11,16 @@ constexpr int Grid_Columns = 12;
 constexpr int Shape_Size = 4;
 constexpr int RotationSet_Size = 64;
 
+// The well: grid columns 1 to 10 of rows 0 to 20. Column 0 and the last column are its
+// walls, the rows below it its floor.
+constexpr int Well_FirstColumn = 1;
+constexpr int Well_Columns = 10;
+constexpr int Well_LastColumn = Well_FirstColumn + Well_Columns - 1;
+constexpr int Well_Rows = 21;
+constexpr int Well_BottomRow = Well_Rows - 1;
+static_assert(Well_LastColumn + 1 == Grid_Columns - 1 && Well_Rows < Grid_Rows,
+              "the well lies inside the grid, between its walls and above its floor");
+
 // Cell codes.
 constexpr int Cell_Empty = 0;
 constexpr int Cell_Over = 8; // the over-block code

@@ -31,10 +31,6 @@ struct KelmoView {
 };
 KelmoView Kelmo_View();
 
-// The whole program on a platform that loops itself. Returns the exit code: -1 when the
-// kit cannot start, otherwise 0.
-int Kelmo_Main();
-
 // What a kit needs of the game to record and replay it. A replay is the kit's affair: the
 // seed of its random source and the pad state of each frame decide the whole game.
 //

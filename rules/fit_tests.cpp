@@ -25,7 +25,7 @@ void BuildHitField()
         Field_Hit[r][0] = Cell_Wall;
         Field_Hit[r][Grid_Columns - 1] = Cell_Wall;
     }
-    for (int r = 21; r < Grid_Rows; ++r)
+    for (int r = Well_Rows; r < Grid_Rows; ++r)
         for (int c = 0; c < Grid_Columns; ++c)
             Field_Hit[r][c] = Cell_Wall;
 }
@@ -45,7 +45,7 @@ bool CanMoveDown(const BlocksGame& game)
     const int x = game.BlocksPosition_X;
     const int y = game.BlocksPosition_Y;
     BuildHitField();
-    if (y + LowestBlockRow() >= 21)
+    if (y + LowestBlockRow() >= Well_Rows)
         return false;
     for (int i = 0; i < Shape_Size; ++i)
         for (int j = 0; j < Shape_Size; ++j)
@@ -69,7 +69,7 @@ bool CanMoveLeft(const BlocksGame& game)
                 break;
             }
     BuildHitField();
-    if (x + leftmost <= 0)
+    if (x + leftmost < Well_FirstColumn)
         return false;
     for (int i = 0; i < Shape_Size; ++i)
         for (int j = 0; j < Shape_Size; ++j)
@@ -93,7 +93,7 @@ bool CanMoveRight(const BlocksGame& game)
                 break;
             }
     BuildHitField();
-    if (x + rightmost >= 11)
+    if (x + rightmost > Well_LastColumn)
         return false;
     for (int i = 0; i < Shape_Size; ++i)
         for (int j = 0; j < Shape_Size; ++j)
@@ -112,9 +112,9 @@ bool CanSpin(const BlocksGame& game)
                 continue;
             const int c = game.BlocksPosition_X + j;
             const int r = game.BlocksPosition_Y + i;
-            if (c < 1 || c > 10)
+            if (c < Well_FirstColumn || c > Well_LastColumn)
                 return false;
-            if (r >= 25)
+            if (r >= Grid_Rows - 1)
                 return false;
             if (r < 0)
                 continue;

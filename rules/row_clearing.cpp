@@ -7,8 +7,6 @@ const int ScoreTable[5] = {0, 100, 200, 600, 1000};
 
 namespace {
 
-constexpr int Well_BottomRow = 20;
-
 bool RowEmpty(int row)
 {
     for (int c = 0; c < Grid_Columns; ++c)
@@ -27,12 +25,12 @@ void CheckRows(BlocksGame& game)
     if (game.Flag_CheckRows) {
         for (int r = Well_BottomRow; r >= 0; --r) {
             int filled = 0;
-            for (int c = 1; c <= 10; ++c)
+            for (int c = Well_FirstColumn; c <= Well_LastColumn; ++c)
                 if (Field[r][c] != Cell_Empty)
                     ++filled;
             if (filled == 0)
                 break; // nothing lies above an empty row
-            if (filled == 10) {
+            if (filled == Well_Columns) {
                 for (int c = 0; c < Grid_Columns; ++c)
                     Field[r][c] = Cell_Empty;
                 ++rows;

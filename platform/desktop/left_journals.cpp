@@ -16,10 +16,6 @@
 
 namespace {
 
-// A journal no build could write past: a change every frame up to the frame cap.
-constexpr std::size_t JournalLimit =
-    Journal_HeaderSize + Journal_RecordSize * (2 * static_cast<std::size_t>(ReplayFile_FrameCap) + 16);
-
 struct Outcome {
     int score;
     std::uint64_t hash;
@@ -65,7 +61,7 @@ bool KeepOne(const UserFolder& folder, const char* name)
     JournalHeader header;
     JournalReader reader;
     ReplayError problem;
-    if (!JournalFile_ReadAll(journal, JournalLimit, bytes, error)) {
+    if (!JournalFile_ReadAll(journal, Journal_SizeCap, bytes, error)) {
         std::fprintf(stderr, "kelmo: %s/%s: a journal left by an earlier game cannot be read: %s; removed\n",
                      folder.path, name, error.text);
         JournalFile_Remove(folder, journal);

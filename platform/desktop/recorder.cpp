@@ -14,10 +14,6 @@
 
 namespace {
 
-// A journal a run can write: a change every frame up to the frame cap, a count a batch.
-constexpr std::size_t JournalLimit =
-    Journal_HeaderSize + Journal_RecordSize * (2 * static_cast<std::size_t>(ReplayFile_FrameCap) + 16);
-
 const UserFolder* folder = nullptr;
 JournalFile journal;
 JournalWriter writer;
@@ -95,7 +91,7 @@ void Recorder_Finish(char* kept, std::size_t size)
     JournalHeader header;
     JournalReader reader;
     ReplayError problem;
-    if (!JournalFile_ReadAll(journal, JournalLimit, bytes, error)) {
+    if (!JournalFile_ReadAll(journal, Journal_SizeCap, bytes, error)) {
         JournalFailed(error);
         return;
     }
@@ -117,9 +113,4 @@ void Recorder_Finish(char* kept, std::size_t size)
     if (kept != nullptr && size > 0) {
         std::snprintf(kept, size, "%s", name.c_str());
     }
-}
-
-bool Recorder_Active()
-{
-    return writer.active;
 }

@@ -26,5 +26,3 @@ void Recorder_Frame(int pad);
 // from the game through the seam), and the journal goes. The name of the replay kept goes
 // to `kept` (empty when none was).
 void Recorder_Finish(char* kept = nullptr, std::size_t size = 0);
-// True while a run is being recorded.
-bool Recorder_Active();

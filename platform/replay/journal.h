@@ -27,6 +27,10 @@
 
 constexpr std::size_t Journal_HeaderSize = 24;
 constexpr std::size_t Journal_RecordSize = 8;
+// A journal no run could write past: a change every frame up to the frame cap, and a count
+// for every batch. A reader refuses a longer file before reading it.
+constexpr std::size_t Journal_SizeCap =
+    Journal_HeaderSize + Journal_RecordSize * (2 * static_cast<std::size_t>(ReplayFile_FrameCap) + 16);
 
 struct JournalHeader {
     std::uint8_t missingImages = 0;

@@ -25,19 +25,11 @@ EM_JS(void, Web_AnswerLink, (const char* link), {
     Module['kelmoAnswer'] = { link: UTF8ToString(link) };
 });
 
-namespace {
-
-// A journal no run could write past: a change every frame up to the frame cap.
-constexpr std::size_t JournalLimit =
-    Journal_HeaderSize + Journal_RecordSize * (2 * static_cast<std::size_t>(ReplayFile_FrameCap) + 16);
-
-} // namespace
-
 extern "C" EMSCRIPTEN_KEEPALIVE void kelmo_replay_of_journal(unsigned frames, int score, unsigned hashHigh,
                                                              unsigned hashLow)
 {
     std::vector<std::uint8_t> journal;
-    PageBytes_Take(journal, JournalLimit);
+    PageBytes_Take(journal, Journal_SizeCap);
     JournalHeader header;
     JournalReader reader;
     ReplayError error;

@@ -176,7 +176,17 @@ TEST_F(Scenes, DebugTextsOnlyWithTheDebugSwitch)
     }
 }
 
-// The frame loop, driven through Kelmo_Main.
+// The frame loop, driven as a kit's program entry drives it: the start, passes until one
+// says the game is over, the end. The exit code: -1 when the kit cannot start, otherwise 0.
+int RunTheLoop()
+{
+    if (Kelmo_Start() == -1)
+        return -1;
+    while (Kelmo_Pass()) {
+    }
+    Kelmo_End();
+    return 0;
+}
 int pumpsUntilEsc;
 int PressEscAtPump(int pumps)
 {
@@ -192,16 +202,16 @@ TEST_F(Scenes, LoopEndsWithZeroOnEscOrCloseAndMinusOneWhenTheKitFails)
 {
     pumpsUntilEsc = 3;
     ScriptedKit_OnPump(PressEscAtPump);
-    EXPECT_EQ(Kelmo_Main(), 0);
+    EXPECT_EQ(RunTheLoop(), 0);
     EXPECT_EQ(ScriptedKit_EndCalls(), 1);
 
     ZeroProcessState();
     ScriptedKit_OnPump(CloseAtPump);
-    EXPECT_EQ(Kelmo_Main(), 0);
+    EXPECT_EQ(RunTheLoop(), 0);
 
     ZeroProcessState();
     ScriptedKit_FailStart();
-    EXPECT_EQ(Kelmo_Main(), -1);
+    EXPECT_EQ(RunTheLoop(), -1);
 }
 
 TEST(TextFormat, FormattedTextIsCutAt2047Bytes)
