@@ -7,8 +7,8 @@
 // backing store (Module._kelmo_canvas_multiple, platform/web/page_canvas.h), and the
 // browser's own smooth scaling brings it down to the canvas's CSS size, so every game pixel
 // comes out the same size and an edge blurs over one screen pixel at most. At a whole
-// multiple the backing store is the size shown, pixel for pixel. Below 1x (a short window)
-// the browser scales the picture down smoothly, whole.
+// multiple the backing store is the size shown, pixel for pixel. Below 1x (a short window,
+// a phone's view) the picture is shown whole, smaller, with sharp pixels.
 //
 // With the touch controls, the room is small: the page shows only the part of the picture
 // the game says play needs (Module.onKelmoView, platform/web/page_view.h), as large as the
@@ -51,9 +51,10 @@
     // The game keeps to the largest backing store it allows (page_canvas.h); beyond it the
     // browser scales up smoothly.
     if (module && typeof module._kelmo_canvas_multiple === 'function') multiple = module._kelmo_canvas_multiple(multiple);
-    // Sharp pixels where the backing store is what is shown; the browser's smooth scaling
-    // between whole multiples and below 1x.
-    canvas.classList.toggle('whole', whole && multiple === scale);
+    // Sharp pixels where the backing store is what is shown, and below 1x, where the
+    // game's one-pixel strokes would blur away; the browser's smooth scaling between whole
+    // multiples.
+    canvas.classList.toggle('whole', (whole && multiple === scale) || scale < 1);
     state = { scale: scale, multiple: multiple, x: part.x, y: part.y, width: part.width, height: part.height };
   }
 

@@ -33,7 +33,7 @@ function keep(cache, url) {
 }
 
 // The page the browser opened, under this build's page name: it came as the folder's
-// address or as index.html. Only the browser's own copy is taken here (a copy from another
+// address, as index.html, or either with a query. Only the browser's own copy is taken here (a copy from another
 // build fails the build check below and is fetched afresh).
 function keepPage(cache) {
   var own = new URL(PAGE, self.registration.scope).href;
@@ -47,8 +47,16 @@ function keepPage(cache) {
         });
       });
   };
-  return held(self.registration.scope).catch(function () { return held(own); })
-    .then(function (response) { return cache.put(own, response); }, function () { return keep(cache, own); });
+  // The addresses the open pages came from (a query such as ?renderer= is part of the
+  // address the browser keeps), then the folder's and index.html.
+  return self.clients.matchAll({ type: 'window', includeUncontrolled: true }).then(function (clients) {
+    var urls = clients.map(function (client) { return client.url.split('#')[0]; })
+      .concat([self.registration.scope, own]);
+    var first = urls.reduce(function (found, url) {
+      return found.catch(function () { return held(url); });
+    }, Promise.reject(new Error('none')));
+    return first.then(function (response) { return cache.put(own, response); }, function () { return keep(cache, own); });
+  });
 }
 
 self.addEventListener('install', function (event) {

@@ -135,6 +135,7 @@ done
 # The same page around the bare program, without the service worker: it would keep the
 # game's files for the bench page's origin.
 sed -i -e 's/kelmo\.js/kelmo_web_bare.js/g' -e "s/'serviceWorker' in navigator/false/" "$bench/page.js"
+sed -i -E 's/"kelmo\.(js|wasm|data)\?b=/"kelmo_web_bare.\1?b=/' "$bench/index.html"
 grep -q "'kelmo_web_bare.js?b='" "$bench/page.js" && ! grep -q "'serviceWorker' in navigator" "$bench/page.js" ||
     die "page.js changed: the bench page cannot start the bare program in it (see the sed above)"
 
