@@ -2,6 +2,8 @@
 // for the game's first-frame delay (first_frame.sh). It prints the clock of its first
 // present (CLOCK_MONOTONIC_RAW, ns, as SDL's performance counter reads it on Linux), then
 // runs until Esc or the window's close.
+#include "platform/kit.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -18,11 +20,11 @@ int main(int, char**)
     if (renderer == nullptr) {
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
-    const char* names[] = {"Bitmap/Result.bmp", "Bitmap/tetblock.bmp", "Bitmap/FieldFrame.png", "Bitmap/gameover.png",
-                           "Bitmap/tetblockover.bmp"};
-    SDL_Texture* textures[5] = {};
-    for (int i = 0; i < 5; ++i) {
-        if (SDL_Surface* surface = IMG_Load(names[i])) {
+    SDL_Texture* textures[Kit_ImageFileCount] = {};
+    for (int i = 0; i < Kit_ImageFileCount; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "Bitmap/%s", Kit_ImageFiles[i]);
+        if (SDL_Surface* surface = IMG_Load(name)) {
             textures[i] = SDL_CreateTextureFromSurface(renderer, surface);
             SDL_FreeSurface(surface);
         }
@@ -34,9 +36,9 @@ int main(int, char**)
             running = !(event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE));
         }
         SDL_RenderClear(renderer);
-        if (textures[2] != nullptr) {
+        if (textures[KitImage_FieldFrame] != nullptr) {
             const SDL_Rect at{224, 80, 192, 336};
-            SDL_RenderCopy(renderer, textures[2], nullptr, &at);
+            SDL_RenderCopy(renderer, textures[KitImage_FieldFrame], nullptr, &at);
         }
         SDL_RenderPresent(renderer);
         if (first) {

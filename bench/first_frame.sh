@@ -21,7 +21,6 @@ game_folder=$(dirname "$kelmo")
 # shellcheck source=../tools/lib/window.sh
 . "$here/../tools/lib/window.sh"
 
-images=(Result.bmp tetblock.bmp FieldFrame.png gameover.png tetblockover.bmp)
 
 # first_present_ms PROGRAM FOLDER: ms from the start to the first present, one run.
 first_present_ms() {
@@ -65,8 +64,9 @@ measure "game, shipped images" game "$work/shipped"
 for kind in header_huge valid_huge at_caps; do
     folder=$work/$kind
     mkdir -p "$folder/Bitmap"
-    for name in "${images[@]}"; do
-        python3 "$here/../tests/window/hostile_image.py" "$kind" "$game_folder/Bitmap/$name" "$folder/Bitmap/$name"
+    for image in "$game_folder"/Bitmap/*; do
+        name=$(basename "$image")
+        python3 "$here/../tests/window/hostile_image.py" "$kind" "$image" "$folder/Bitmap/$name"
     done
     measure "game, all five $kind" game "$folder"
 done

@@ -4,36 +4,53 @@
 #include "model/blocks_game.h"
 #include "platform/kit.h"
 
+#include <cstdio>
+
 int Image_Result;
 int Image_Tiles[Tile_Count];
 int Image_FieldFrame;
 int Image_GameOver;
 int Image_BlockOver;
 
+namespace {
+
+// An image's name as the game writes it: in Bitmap\, with a backslash.
+struct ImagePath {
+    char text[40];
+    explicit ImagePath(KitImageFile file) { std::snprintf(text, sizeof text, "Bitmap\\%s", Kit_ImageFiles[file]); }
+};
+
+int LoadImage(KitImageFile file)
+{
+    return Kit_LoadImage(ImagePath(file).text);
+}
+
+} // namespace
+
 void Images_LoadResult()
 {
-    Image_Result = Kit_LoadImage("Bitmap\\Result.bmp");
+    Image_Result = LoadImage(KitImage_Result);
 }
 
 void Images_LoadRecordImages(BlocksGame& game)
 {
-    if (Kit_LoadTiles("Bitmap\\tetblock.bmp", Tile_Count, 7, 1, 16, 16, Image_Tiles) == -1)
+    if (Kit_LoadTiles(ImagePath(KitImage_Tiles).text, Tile_Count, 7, 1, 16, 16, Image_Tiles) == -1)
         game.Flag_TileLoadError = true;
-    Image_FieldFrame = Kit_LoadImage("Bitmap\\FieldFrame.png");
+    Image_FieldFrame = LoadImage(KitImage_FieldFrame);
     if (Image_FieldFrame == -1)
         game.Flag_FrameLoadError = true;
-    Image_GameOver = Kit_LoadImage("Bitmap\\gameover.png");
-    Image_BlockOver = Kit_LoadImage("Bitmap\\tetblockover.bmp");
+    Image_GameOver = LoadImage(KitImage_GameOver);
+    Image_BlockOver = LoadImage(KitImage_BlockOver);
 }
 
 void Images_DrawFailureLines(const BlocksGame& game, int color)
 {
     if (game.Flag_TileLoadError)
         Kit_DrawFormat(Layout_TileErrorLine.x, Layout_TileErrorLine.y, color,
-            "Error!! BitmapReadError!! NotFound=>Bitmap\\tetblock.bmp\nPlease push Esc key!!");
+            "Error!! BitmapReadError!! NotFound=>Bitmap\\%s\nPlease push Esc key!!", Kit_ImageFiles[KitImage_Tiles]);
     if (game.Flag_FrameLoadError)
         Kit_DrawFormat(Layout_FrameErrorLine.x, Layout_FrameErrorLine.y, color,
-            "Error!! BitmapReadError!! NotFound=>Bitmap\\FieldFrame.png\nPlease push Esc key!!");
+            "Error!! BitmapReadError!! NotFound=>Bitmap\\%s\nPlease push Esc key!!", Kit_ImageFiles[KitImage_FieldFrame]);
 }
 
 void Images_Reset()

@@ -17,6 +17,7 @@
 // pad line, a replay that cannot be read or was made under other rules); 3 the replay played
 // to another frame count, score or hash than its header holds.
 #include "main/frame_loop.h"
+#include "platform/common/shown_text.h"
 #include "platform/kit.h"
 #include "platform/replay/replay_file.h"
 #include "platform/replay/replay_link.h"
@@ -54,28 +55,20 @@ int Usage(const char* message)
 int KnownImage(const char* name)
 {
     for (int k = 0; k < ReplayFile_ImageCount; ++k)
-        if (std::strcmp(name, ReplayFile_ImageNames[k]) == 0)
+        if (std::strcmp(name, Kit_ImageFiles[k]) == 0)
             return k;
     return -1;
 }
 
 // The start of a bad line for the error message: enough to find it, never the whole of a
 // huge line, and control bytes shown as escapes.
-constexpr std::size_t ShownBytes = 64;
+constexpr std::size_t ShownLineBytes = 64;
 
 std::string Shown(const unsigned char* start, std::size_t kept, unsigned long long length)
 {
-    std::string text;
-    char escape[8];
-    for (std::size_t i = 0; i < kept; ++i) {
-        const unsigned char c = start[i];
-        if (c >= 0x20 && c < 0x7f && c != '\\') {
-            text.push_back(static_cast<char>(c));
-        } else {
-            std::snprintf(escape, sizeof escape, "\\x%02x", c);
-            text += escape;
-        }
-    }
+    char shown[ShownLineBytes * 4 + 1];
+    ShownText_Put(shown, sizeof shown, reinterpret_cast<const char*>(start), kept, kept, ShownBytes::AsEscapes);
+    std::string text = shown;
     if (length > kept) {
         text += "... (" + std::to_string(length) + " bytes)";
     }
@@ -106,9 +99,7 @@ void PlayFrame(int pad)
 void StartGame(std::uint32_t seed, unsigned missingImages)
 {
     ScriptedKit_Reset();
-    for (int k = 0; k < ReplayFile_ImageCount; ++k)
-        if (missingImages >> k & 1)
-            ScriptedKit_FailLoad(ReplayFile_ImageNames[k]);
+    ReplayFile_RefuseImages(static_cast<std::uint8_t>(missingImages), ScriptedKit_FailLoad);
     Kit_SeedRandom(seed);
     Kelmo_Start();
 }
@@ -162,7 +153,7 @@ int RunPadLines(const PadLineOptions& options)
     ReplayPads_StartWriting(pads);
 
     static unsigned char buffer[1 << 16];
-    unsigned char head[ShownBytes];
+    unsigned char head[ShownLineBytes];
     std::size_t kept = 0;
     unsigned long long lineLength = 0;
     unsigned long long lineNumber = 1;
@@ -215,7 +206,7 @@ int RunPadLines(const PadLineOptions& options)
                 continue;
             }
             line.Feed(c);
-            if (kept < ShownBytes)
+            if (kept < ShownLineBytes)
                 head[kept++] = c;
             ++lineLength;
         }
@@ -391,10 +382,12 @@ int main(int argc, char* argv[])
         } else if (std::strcmp(arg, "--missing") == 0 && hasValue) {
             const char* name = argv[++i];
             const int image = KnownImage(name);
-            if (image < 0)
-                return Usage((std::string("--missing ") + name
-                    + ": not an image of the game (Result.bmp, tetblock.bmp, FieldFrame.png, gameover.png, "
-                      "tetblockover.bmp)").c_str());
+            if (image < 0) {
+                std::string known;
+                for (const char* file : Kit_ImageFiles)
+                    known += (known.empty() ? "" : ", ") + std::string(file);
+                return Usage((std::string("--missing ") + name + ": not an image of the game (" + known + ")").c_str());
+            }
             if (options.missingImages >> image & 1)
                 return Usage((std::string("--missing ") + name + " given twice").c_str());
             options.missingImages |= 1u << image;

@@ -51,6 +51,10 @@ void WriteRows(std::FILE* out, const int* cells, int rows, int columns)
     std::fputc(']', out);
 }
 
+// The record's fields, one by one: 17 numbers (TextColor, fixed at start-up, is left out)
+// and 16 flags. A field added to the record must be printed here, or the traces miss it.
+static_assert(sizeof(BlocksGame) == 18 * sizeof(int) + 16 * sizeof(bool), "print the record's new field");
+
 void WriteGame(std::FILE* out, const BlocksGame& g)
 {
     std::fputs(",\"game\":{", out);

@@ -63,6 +63,14 @@ inline int Kit_ColorRed(int color) { return color >> 16 & 255; }
 inline int Kit_ColorGreen(int color) { return color >> 8 & 255; }
 inline int Kit_ColorBlue(int color) { return color & 255; }
 
+// The game's images, by their files' names in Bitmap/. A replay keeps a bit for each one
+// that failed to load in the recorded run, in this order: the order is part of the replay
+// file's format.
+enum KitImageFile { KitImage_Result, KitImage_Tiles, KitImage_FieldFrame, KitImage_GameOver, KitImage_BlockOver };
+constexpr int Kit_ImageFileCount = 5;
+constexpr const char* Kit_ImageFiles[Kit_ImageFileCount] = {"Result.bmp", "tetblock.bmp", "FieldFrame.png",
+                                                            "gameover.png", "tetblockover.bmp"};
+
 // Loads a BMP or PNG (format taken from the content). The name is written with
 // backslashes, as the game's texts show it. Returns a handle, or -1.
 int Kit_LoadImage(const char* name);

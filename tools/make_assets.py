@@ -19,7 +19,7 @@ receives the same icon for the web page's manifest: kelmo-192.png and
 kelmo-512.png, and kelmo-maskable-512.png, which fills the whole square and
 keeps the blocks inside the circle that any launcher's mask leaves.
 
-With --web-data, nothing is drawn: the five images in BITMAP_DIR are
+With --web-data, nothing is drawn: the images in BITMAP_DIR are
 written to DIR for the web page's data, each under its own name as the
 smaller of itself and a PNG of it (Result.bmp: 922 KB as a BMP, 12 KB as
 a PNG).
@@ -518,11 +518,13 @@ def read_bmp(data):
 
 
 def write_web_data(bitmap_dir, out_dir):
-    """The page's copy of the game's pictures: each under its own name, as the smaller of
+    """The page's copy of the folder's pictures: each under its own name, as the smaller of
     itself and a PNG of it. The game reads an image's format from its first bytes, not its
     name, and a page's data is downloaded by every first visit."""
     os.makedirs(out_dir, exist_ok=True)
-    for name in PICTURES:
+    for name in sorted(os.listdir(bitmap_dir)):
+        if not os.path.isfile(os.path.join(bitmap_dir, name)):
+            continue
         with open(os.path.join(bitmap_dir, name), "rb") as f:
             data = f.read()
         canvas = read_bmp(data)
@@ -537,10 +539,6 @@ def write_web_data(bitmap_dir, out_dir):
                 smaller = as_png
         with open(os.path.join(out_dir, name), "wb") as f:
             f.write(smaller)
-
-
-# The game's five pictures, as main() writes them.
-PICTURES = ("tetblock.bmp", "tetblockover.bmp", "FieldFrame.png", "gameover.png", "Result.bmp")
 
 
 # ---------------------------------------------------------------- main

@@ -1,5 +1,6 @@
 // The desktop kit: the window and its events, the frame's present, wait and poll, the
 // fullscreen keys, the single-instance lock; what it starts for is its mode (kit_mode.h).
+#include "platform/common/shown_text.h"
 #include "platform/desktop/frame_log.h"
 #include "platform/desktop/frame_wait.h"
 #include "platform/desktop/kit_mode.h"
@@ -8,9 +9,9 @@
 #include "platform/desktop/present.h"
 #include "platform/desktop/single_instance.h"
 #include "platform/desktop/sound_setting.h"
-#include "platform/sdl/watch_keys.h"
 #include "platform/kit.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_kit.h"
 
@@ -93,14 +94,10 @@ void ReadScaleRule()
         return;
     }
     char shown[41];
-    size_t i = 0;
-    for (; value[i] != '\0' && i + 1 < sizeof shown; ++i) {
-        const unsigned char c = static_cast<unsigned char>(value[i]);
-        shown[i] = c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
-    }
-    shown[i] = '\0';
+    const std::size_t length = std::strlen(value);
+    const bool cut = ShownText_Put(shown, sizeof shown, value, length, 40, ShownBytes::AsQuestionMarks) < length;
     std::fprintf(stderr, "kelmo: KELMO_SCALE=%s%s is neither 'fill' nor 'whole'; filling the screen\n", shown,
-                 value[i] != '\0' ? "..." : "");
+                 cut ? "..." : "");
 }
 
 int ReportedHertz()
@@ -185,27 +182,24 @@ void HandleWindowEvent(const SDL_WindowEvent& window)
 
 void HandleEvent(const SDL_Event& event)
 {
-    if (event.type == SDL_QUIT) {
-        SdlKit_Closed = true;
-    } else if (event.type == SDL_WINDOWEVENT) {
-        HandleWindowEvent(event.window);
-    } else if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
-        // The renderer lost its textures (a Direct3D device reset after a display-mode
-        // change, a driver reset, the lock screen): make them again from the kept pixels.
-        if (event.type == SDL_RENDER_DEVICE_RESET) {
-            PictureCanvas_Lost();
-        }
-        SdlKit_RemakeTextures();
-        FitPicture();
-    } else if (event.type == SDL_KEYDOWN && IsFullscreenKey(event.key)) {
+    if (event.type == SDL_KEYDOWN && IsFullscreenKey(event.key)) {
         ToggleFullscreen();
-    } else if (event.type == SDL_KEYDOWN && SdlAudio_IsMuteKey(event.key)) {
-        SdlAudio_ToggleMute();
-    } else {
-        SdlInput_HandleEvent(event);
-        if (KitMode_Get() == KitMode::Watch) {
-            WatchKeys_HandleEvent(event);
-        }
+        return;
+    }
+    switch (SdlEvents_Handle(event, KitMode_Get() == KitMode::Watch)) {
+    case SdlEventLeft::Window:
+        HandleWindowEvent(event.window);
+        break;
+    case SdlEventLeft::DeviceReset:
+        // The picture's canvas went with the device too.
+        PictureCanvas_Lost();
+        FitPicture();
+        break;
+    case SdlEventLeft::TargetsReset:
+        FitPicture();
+        break;
+    case SdlEventLeft::Nothing:
+        break;
     }
 }
 

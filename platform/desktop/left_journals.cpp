@@ -27,11 +27,7 @@ Outcome PlayHeadless(const JournalHeader& header, JournalReader reader)
     const KitMode before = KitMode_Get();
     KitMode_Set(KitMode::Headless);
     SdlImages_Headless(true);
-    for (int k = 0; k < ReplayFile_ImageCount; ++k) {
-        if (header.missingImages >> k & 1) {
-            SdlImages_Refuse(ReplayFile_ImageNames[k]);
-        }
-    }
+    ReplayFile_RefuseImages(header.missingImages, SdlImages_Refuse);
     Outcome outcome{0, 0};
     if (Kelmo_Start() == 0) {
         // Start-up loads the images but leaves the rest of the game as an earlier run in
@@ -61,16 +57,18 @@ bool KeepOne(const UserFolder& folder, const char* name)
     JournalHeader header;
     JournalReader reader;
     ReplayError problem;
-    if (!JournalFile_ReadAll(journal, Journal_SizeCap, bytes, error)) {
+    switch (ReplayStore_ReadJournal(journal, bytes, header, reader, error, problem)) {
+    case ReplayStoreJournal::Unreadable:
         std::fprintf(stderr, "kelmo: %s/%s: a journal left by an earlier game cannot be read: %s; removed\n",
                      folder.path, name, error.text);
         JournalFile_Remove(folder, journal);
         return false;
-    }
-    if (!Journal_Read(bytes.data(), bytes.size(), header, reader, problem)) {
+    case ReplayStoreJournal::NotAJournal:
         std::fprintf(stderr, "kelmo: %s/%s: %s; removed\n", folder.path, name, problem.text);
         JournalFile_Remove(folder, journal);
         return false;
+    case ReplayStoreJournal::Read:
+        break;
     }
     if (header.rules != static_cast<std::uint32_t>(Kelmo_RulesVersion())) {
         std::fprintf(stderr, "kelmo: %s/%s: a journal of a game under rules %u, which this build (rules %d) cannot "

@@ -91,13 +91,15 @@ void Recorder_Finish(char* kept, std::size_t size)
     JournalHeader header;
     JournalReader reader;
     ReplayError problem;
-    if (!JournalFile_ReadAll(journal, Journal_SizeCap, bytes, error)) {
+    switch (ReplayStore_ReadJournal(journal, bytes, header, reader, error, problem)) {
+    case ReplayStoreJournal::Unreadable:
         JournalFailed(error);
         return;
-    }
-    if (!Journal_Read(bytes.data(), bytes.size(), header, reader, problem)) {
+    case ReplayStoreJournal::NotAJournal:
         GiveUp(problem.text);
         return;
+    case ReplayStoreJournal::Read:
+        break;
     }
     if (reader.frames != writer.frames) {
         GiveUp("its journal does not hold every frame played");

@@ -32,6 +32,19 @@ bool ReplayStore_Keep(const UserFolder& folder, const ReplayHeader& header, cons
     return false;
 }
 
+ReplayStoreJournal ReplayStore_ReadJournal(JournalFile& journal, std::vector<unsigned char>& bytes,
+                                           JournalHeader& header, JournalReader& reader, UserFileError& fileError,
+                                           ReplayError& problem)
+{
+    if (!JournalFile_ReadAll(journal, Journal_SizeCap, bytes, fileError)) {
+        return ReplayStoreJournal::Unreadable;
+    }
+    if (!Journal_Read(bytes.data(), bytes.size(), header, reader, problem)) {
+        return ReplayStoreJournal::NotAJournal;
+    }
+    return ReplayStoreJournal::Read;
+}
+
 bool ReplayStore_KeepJournal(const UserFolder& folder, const JournalHeader& journal, JournalReader reader, int score,
                              std::uint64_t hash, std::string& name, UserFileError& error)
 {

@@ -3,6 +3,7 @@
 // replay_file.h), with "_2", "_3"... after it when two games would share a name.
 #pragma once
 
+#include "platform/desktop/journal_file.h"
 #include "platform/replay/journal.h"
 #include "platform/desktop/user_files.h"
 #include "platform/replay/replay_file.h"
@@ -17,6 +18,13 @@ bool ReplayStore_Open(UserFolder& folder, UserFileError& error);
 // (user_files.h). The name it got goes to `name`.
 bool ReplayStore_Keep(const UserFolder& folder, const ReplayHeader& header, const std::vector<std::uint8_t>& bytes,
                       std::string& name, UserFileError& error);
+// A journal's file read whole, up to the cap, and its records found: the bytes go to
+// `bytes`, which the reader reads from. Unreadable with `fileError` set when the file cannot
+// be read; NotAJournal with `problem` set when its bytes are not a journal's.
+enum class ReplayStoreJournal { Read, Unreadable, NotAJournal };
+ReplayStoreJournal ReplayStore_ReadJournal(JournalFile& journal, std::vector<unsigned char>& bytes,
+                                           JournalHeader& header, JournalReader& reader, UserFileError& fileError,
+                                           ReplayError& problem);
 // Keeps the replay of a journal's frames, which came to that score and hash.
 bool ReplayStore_KeepJournal(const UserFolder& folder, const JournalHeader& journal, JournalReader reader, int score,
                              std::uint64_t hash, std::string& name, UserFileError& error);

@@ -1,5 +1,6 @@
 #include "platform/desktop/sound_setting.h"
 
+#include "platform/common/shown_text.h"
 #include "platform/desktop/user_files.h"
 
 #include <cstdio>
@@ -22,18 +23,15 @@ bool IsBlank(unsigned char c)
     return c == ' ' || c == '\t';
 }
 
-// The start of a bad line as a message shows it: printable bytes, others as '?', cut short.
+// The start of a bad line as a message shows it: printable bytes, others as '?', cut short
+// at 32 bytes. `out` holds 36 bytes at least.
 void Shown(const unsigned char* from, std::size_t length, char* out, std::size_t size)
 {
-    std::size_t n = 0;
-    for (; n < length && n + 4 < size && n < 32; ++n) {
-        out[n] = from[n] >= 0x20 && from[n] < 0x7f ? static_cast<char>(from[n]) : '?';
+    const std::size_t n =
+        ShownText_Put(out, size, reinterpret_cast<const char*>(from), length, 32, ShownBytes::AsQuestionMarks);
+    if (n < length) {
+        std::snprintf(out + n, size - n, "...");
     }
-    if (n < length && n + 4 <= size) {
-        std::memcpy(out + n, "...", 3);
-        n += 3;
-    }
-    out[n < size ? n : size - 1] = '\0';
 }
 
 // `text` (length bytes, no line end) is exactly `word`.

@@ -5,8 +5,14 @@
 #include <cstring>
 #include <ctime>
 
-const char* const ReplayFile_ImageNames[ReplayFile_ImageCount] = {
-    "Result.bmp", "tetblock.bmp", "FieldFrame.png", "gameover.png", "tetblockover.bmp"};
+void ReplayFile_RefuseImages(std::uint8_t missingImages, void (*refuse)(const char* name))
+{
+    for (int k = 0; k < ReplayFile_ImageCount; ++k) {
+        if (missingImages >> k & 1) {
+            refuse(Kit_ImageFiles[k]);
+        }
+    }
+}
 
 static_assert(ReplayFile_FrameCap < ReplayPads_MaxFrames, "the pad data holds every frame a file may have");
 

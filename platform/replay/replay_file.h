@@ -3,7 +3,7 @@
 // Little-endian throughout:
 //   0  4  magic "KELR"
 //   4  1  format version (1)
-//   5  1  the images that failed to load in the recorded run: bit k is ReplayFile_ImageNames[k]
+//   5  1  the images that failed to load in the recorded run: bit k is Kit_ImageFiles[k] (platform/kit.h)
 //   6  2  the rules version the game was played under
 //   8  4  the file's size in bytes, this checksum included
 //  12  4  the random source's seed
@@ -15,6 +15,7 @@
 //  end-4  CRC-32 (the zlib one) of every byte before it
 #pragma once
 
+#include "platform/kit.h"
 #include "platform/replay/replay_error.h"
 #include "platform/replay/replay_pads.h"
 
@@ -33,8 +34,10 @@ constexpr std::uint32_t ReplayFile_FrameCap = 10 * 60 * 60 * 60;
 constexpr std::size_t ReplayFile_SizeCap = 1 << 20;
 
 // The game's images, in the order of the header's bits.
-constexpr int ReplayFile_ImageCount = 5;
-extern const char* const ReplayFile_ImageNames[ReplayFile_ImageCount];
+constexpr int ReplayFile_ImageCount = Kit_ImageFileCount;
+// Hands `refuse` the name of each image that `missingImages` says the recorded run could not
+// load, so that the run played again cannot load it either.
+void ReplayFile_RefuseImages(std::uint8_t missingImages, void (*refuse)(const char* name));
 
 struct ReplayHeader {
     std::uint8_t missingImages = 0;

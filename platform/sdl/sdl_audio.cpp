@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_audio.h"
 
+#include "platform/common/shown_text.h"
 #include "platform/kit.h"
 #include "platform/sdl/sdl_kit.h"
 
@@ -85,12 +86,10 @@ bool MutedByEnvironment(bool keptMuted)
     if (std::strcmp(value, "off") == 0)
         return true;
     char shown[33];
-    int n = 0;
-    for (; value[n] != '\0' && n < 32; ++n)
-        shown[n] = value[n] >= 0x20 && value[n] < 0x7f ? value[n] : '?';
-    shown[n] = '\0';
+    const std::size_t length = std::strlen(value);
+    const bool cut = ShownText_Put(shown, sizeof shown, value, length, 32, ShownBytes::AsQuestionMarks) < length;
     std::fprintf(stderr, "kelmo: KELMO_SOUND is \"%s%s\", not on or off: sound stays %s\n", shown,
-                 value[n] != '\0' ? "..." : "", keptMuted ? "off" : "on");
+                 cut ? "..." : "", keptMuted ? "off" : "on");
     return keptMuted;
 }
 

@@ -1,7 +1,6 @@
 #include "platform/sdl/sdl_input.h"
 
 #include "platform/kit.h"
-#include "platform/sdl/sdl_audio.h"
 
 namespace {
 
@@ -74,6 +73,8 @@ int padQuitFrames = 0;
 // A pad alone has no M key either: pressing Back and Y together mutes or unmutes. The rules
 // read neither button, so the chord never touches play.
 constexpr int MuteChordBits = Pad_S | Pad_A;
+// The chord was pressed since the kit last asked.
+bool muteChordPressed = false;
 
 bool PadQuitHeld()
 {
@@ -123,7 +124,7 @@ void HandleButton(int button, bool down)
     const int bit = ButtonBitOf(button);
     if (down) {
         if ((buttonBits & MuteChordBits) != MuteChordBits && ((buttonBits | bit) & MuteChordBits) == MuteChordBits) {
-            SdlAudio_ToggleMute();
+            muteChordPressed = true;
         }
         buttonBits |= bit;
         latchedBits |= bit;
@@ -216,6 +217,13 @@ void SdlInput_BeginFrame()
     // The frame that just ended counts towards the pad's quit if both buttons were still down.
     padQuitFrames = PadQuitHeld() ? padQuitFrames + 1 : 0;
     latchedBits = 0;
+}
+
+bool SdlInput_TakeMuteChord()
+{
+    const bool pressed = muteChordPressed;
+    muteChordPressed = false;
+    return pressed;
 }
 
 void SdlInput_HandleEvent(const SDL_Event& event)

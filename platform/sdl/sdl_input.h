@@ -7,6 +7,9 @@
 void SdlInput_BeginFrame();
 // Takes one event; events the input does not care about are ignored.
 void SdlInput_HandleEvent(const SDL_Event& event);
+// True once for each press of the pad's mute chord (Back and Y together) since the last
+// call: the kit mutes or unmutes, as for the M key.
+bool SdlInput_TakeMuteChord();
 // Focus moves: keys held while away are dropped, controller state is read afresh.
 void SdlInput_FocusLost();
 void SdlInput_FocusGained();

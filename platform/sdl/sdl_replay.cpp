@@ -42,18 +42,14 @@ void RunFrame(SdlReplay& player, bool drawn)
 
 void SdlReplay_RefuseImages(const ReplayHeader& header)
 {
-    for (int k = 0; k < ReplayFile_ImageCount; ++k) {
-        if (header.missingImages >> k & 1) {
-            SdlImages_Refuse(ReplayFile_ImageNames[k]);
-        }
-    }
+    ReplayFile_RefuseImages(header.missingImages, SdlImages_Refuse);
 }
 
 const char* SdlReplay_LostImage(const ReplayHeader& header)
 {
     for (int k = 0; k < ReplayFile_ImageCount; ++k) {
-        if ((header.missingImages >> k & 1) == 0 && SdlImages_Failed(ReplayFile_ImageNames[k])) {
-            return ReplayFile_ImageNames[k];
+        if ((header.missingImages >> k & 1) == 0 && SdlImages_Failed(Kit_ImageFiles[k])) {
+            return Kit_ImageFiles[k];
         }
     }
     return nullptr;
@@ -63,7 +59,7 @@ std::uint8_t SdlReplay_MissingImages()
 {
     unsigned bits = 0;
     for (int k = 0; k < ReplayFile_ImageCount; ++k) {
-        if (SdlImages_Failed(ReplayFile_ImageNames[k])) {
+        if (SdlImages_Failed(Kit_ImageFiles[k])) {
             bits |= 1u << k;
         }
     }

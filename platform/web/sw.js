@@ -12,9 +12,9 @@
 var BUILD = '@KELMO_BUILD@';
 var CACHE = 'kelmo-' + BUILD;
 var PAGE = 'index.html';
-var VERSIONED = ['page.js', 'page.css', 'touch.js', 'touch.css', 'fit.js', 'replays.js', 'replays.css', 'kelmo.js',
-  'kelmo.wasm', 'kelmo.data'];
-VERSIONED.push('sound.js');
+// The page's scripts and styles, as index.html names them (tools/web/build.sh writes them
+// here), and the game.
+var VERSIONED = '@KELMO_PAGE_FILES@'.split(' ').concat(['kelmo.js', 'kelmo.wasm', 'kelmo.data']);
 var PLAIN = [PAGE, 'manifest.webmanifest', 'kelmo-192.png'];
 // Kept when first asked for, not at install: a first visit never loads them, and on a phone
 // network each is a second's worth of bytes (the licences, the install's large icons).

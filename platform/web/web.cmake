@@ -30,9 +30,10 @@ set(KELMO_WEB_LINK_OPTIONS
 # font's own tools need the system's Python, where Debian's fontTools lives.
 set(KELMO_PYTHON /usr/bin/python3 CACHE FILEPATH "The Python that runs the web data's tools (with fontTools)")
 set(KELMO_WEB_DATA ${CMAKE_BINARY_DIR}/web-data)
-set(KELMO_PICTURES tetblock.bmp tetblockover.bmp FieldFrame.png gameover.png Result.bmp)
-list(TRANSFORM KELMO_PICTURES PREPEND ${CMAKE_SOURCE_DIR}/Bitmap/ OUTPUT_VARIABLE KELMO_PICTURE_SOURCES)
-list(TRANSFORM KELMO_PICTURES PREPEND ${KELMO_WEB_DATA}/Bitmap/ OUTPUT_VARIABLE KELMO_WEB_PICTURES)
+# The whole of Bitmap/, so the data is made again when any file there changes.
+file(GLOB KELMO_PICTURE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Bitmap/*)
+list(TRANSFORM KELMO_PICTURE_SOURCES REPLACE "^${CMAKE_SOURCE_DIR}/Bitmap/" "${KELMO_WEB_DATA}/Bitmap/"
+    OUTPUT_VARIABLE KELMO_WEB_PICTURES)
 add_custom_command(OUTPUT ${KELMO_WEB_PICTURES}
     COMMAND ${KELMO_PYTHON} ${CMAKE_SOURCE_DIR}/tools/make_assets.py ${CMAKE_SOURCE_DIR}/Bitmap
         --web-data ${KELMO_WEB_DATA}/Bitmap

@@ -19,9 +19,9 @@
 #include "platform/web/web_sound.h"
 #include "platform/web/web_watch.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_kit.h"
-#include "platform/sdl/watch_keys.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -64,20 +64,11 @@ unsigned framesRun = 0;
 
 void HandleEvent(const SDL_Event& event)
 {
-    if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+    // Of the window events only the close: focus comes from the page (Web_GameHasFocus),
+    // not from SDL's window events, which know only the browser window and not the canvas.
+    if (SdlEvents_Handle(event, WebWatch_Watching()) == SdlEventLeft::Window
+        && event.window.event == SDL_WINDOWEVENT_CLOSE) {
         SdlKit_Closed = true;
-    } else if (event.type == SDL_RENDER_DEVICE_RESET || event.type == SDL_RENDER_TARGETS_RESET) {
-        // A lost WebGL context loses every texture, as a reset device does on the desktop.
-        SdlKit_RemakeTextures();
-    } else if (event.type == SDL_KEYDOWN && SdlAudio_IsMuteKey(event.key)) {
-        SdlAudio_ToggleMute();
-    } else if (event.type != SDL_WINDOWEVENT) {
-        // Focus comes from the page (Web_GameHasFocus), not from SDL's window events,
-        // which know only the browser window and not the canvas.
-        SdlInput_HandleEvent(event);
-        if (WebWatch_Watching()) {
-            WatchKeys_HandleEvent(event);
-        }
     }
 }
 

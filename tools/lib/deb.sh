@@ -109,6 +109,8 @@ deb_left() {
 }
 
 deb_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# shellcheck source=build_facts.sh
+. "$(dirname "${BASH_SOURCE[0]}")/build_facts.sh"
 deb_installed=
 deb_stop_more() { :; }
 # A failed check leaves nothing installed behind it. Through apt, which waits while another
@@ -124,7 +126,7 @@ declare -A deb_program_type=([amd64]='x86-64' [arm64]='ARM aarch64')
 
 deb_check_package() {
     local package=$1 arch=$2 name=kelmo:$2 version
-    version=$(sed -n 's/^project(kelmo VERSION \([0-9.]*\).*/\1/p' "$deb_repo/CMakeLists.txt")
+    version=$(kelmo_version)
     [[ -n ${deb_program_type[$arch]:-} ]] || { echo "deb_check_package: no check for architecture $arch" >&2; return 2; }
 
     # ------------------------------------------------------------------ the package

@@ -38,6 +38,8 @@ pkg_who=web-build
 . "$repo/tools/lib/packages.sh"
 # shellcheck source=env.sh
 . "$here/env.sh"
+# shellcheck source=../lib/build_facts.sh
+. "$repo/tools/lib/build_facts.sh"
 # fontTools draws the text atlas from the font (tools/make_atlas.py).
 pkg_install emscripten cmake make gzip zip unzip python3 python3-fonttools
 
@@ -61,11 +63,15 @@ site="$build/site"
 rm -rf "$site"
 mkdir -p "$site/licenses"
 page="$repo/platform/web"
-page_files=(index.html page.js page.css touch.js touch.css fit.js replays.js replays.css)
-page_files+=(sound.js)
-for f in "${page_files[@]}" sw.js manifest.webmanifest; do
+# The page's scripts and styles are the ones index.html loads (it is their one list; its
+# preloads of the game's files are not among them); the service worker keeps the same
+# files for offline play.
+mapfile -t page_files < <(sed -n 's/.*\(<script src\|<link rel="stylesheet" href\)="\([A-Za-z0-9_-]*\.\(js\|css\)\)?b=@KELMO_BUILD@".*/\2/p' "$page/index.html")
+[[ ${#page_files[@]} -gt 0 ]] || die "index.html names no script or style"
+for f in index.html "${page_files[@]}" sw.js manifest.webmanifest; do
     cp "$page/$f" "$site/"
 done
+sed -i "s/@KELMO_PAGE_FILES@/${page_files[*]}/" "$site/sw.js"
 # The icons take some seconds to draw: only again when the drawing changed.
 icons="$build/web-icons"
 if [[ ! -f $icons/kelmo-maskable-512.png || $repo/tools/make_assets.py -nt $icons/kelmo-maskable-512.png ]]; then
@@ -104,18 +110,18 @@ cp "$prefix/share/kelmo-deps-versions.txt" "$site/licenses/versions.txt"
 # carry it, and the page asks for its files with it (sw.js says why).
 build_id=$(cd "$site" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum | sha256sum | cut -c1-16)
 sed -i "s/@KELMO_BUILD@/$build_id/g" "$site/index.html" "$site/sw.js"
-stamps=$(grep -rl --exclude=kelmo.wasm --exclude=kelmo.data '@KELMO_BUILD@' "$site" || true)
-[[ -z $stamps ]] || die "build id placeholders left in: $stamps"
+stamps=$(grep -rlE --exclude=kelmo.wasm --exclude=kelmo.data '@KELMO_(BUILD|PAGE_FILES)@' "$site" || true)
+[[ -z $stamps ]] || die "build placeholders left in: $stamps"
 
 # The zip for game hosts: index.html at its root, relative paths only, the licences.
-# Timestamps from the last commit, so the same sources give the same zip.
-version=$(sed -n 's/^project(kelmo VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")
+# Timestamps from the sources' time, so the same sources give the same zip.
+version=$(kelmo_version)
 zip_file="$build/kelmo-$version-web.zip"
-stamp=$(git -C "$repo" log -1 --format=%cd --date=format:%Y%m%d%H%M.%S 2>/dev/null || date +%Y%m%d%H%M.%S)
+stamp=$(kelmo_source_time 2>/dev/null) || stamp=$(date +%s)
 stage="$build/zip-stage"
 rm -rf "$stage" "$zip_file"
 cp -r "$site" "$stage"
-find "$stage" -exec touch -h -t "$stamp" {} +
+find "$stage" -exec touch -h -d "@$stamp" {} +
 (cd "$stage" && find . -type f -printf '%P\n' | LC_ALL=C sort | zip -q -X -9 -@ "$zip_file")
 rm -rf "$stage"
 # Within what game hosts take (README: Play it in a browser).
@@ -129,7 +135,7 @@ bench="$build/bench"
 rm -rf "$bench"
 mkdir -p "$bench"
 cp "$build/kelmo/kelmo_web_bare.js" "$build/kelmo/kelmo_web_bare.wasm" "$build/kelmo/kelmo_web_bare.data" "$bench/"
-for f in "${page_files[@]}"; do
+for f in index.html "${page_files[@]}"; do
     cp "$site/$f" "$bench/"
 done
 # The same page around the bare program, without the service worker: it would keep the

@@ -82,7 +82,7 @@ say "building"
 cmake --build "$build" -j "$jobs" >&2
 
 # ------------------------------------------------------------------ the player's folder
-version=$(sed -n 's/^project(kelmo VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")
+version=$(kelmo_version)
 name=kelmo-$version-windows-x86_64
 package=$build/package/$name
 rm -rf "$build/package"
@@ -187,8 +187,8 @@ if x86_64-w64-mingw32-objdump -p "$package/kelmo.exe" | grep -Eiq 'DLL Name: *(l
     die "kelmo.exe imports a compiler runtime DLL"
 fi
 
-# Timestamps from the last commit, so the same sources give the same zip.
-stamp=$(git -C "$repo" log -1 --format=%ct 2>/dev/null || date +%s)
+# Timestamps from the sources' time, so the same sources give the same zip.
+stamp=$(kelmo_source_time 2>/dev/null) || stamp=$(date +%s)
 find "$package" -exec touch -h -d "@$stamp" {} +
 (cd "$build/package" && find "$name" -print | LC_ALL=C sort | zip -q -X -D -@ "$name.zip")
 say "done in $((SECONDS - t0)) s: $package"
