@@ -41,7 +41,8 @@ pkg_who=web-build
 # shellcheck source=../lib/build_facts.sh
 . "$repo/tools/lib/build_facts.sh"
 # fontTools draws the text atlas from the font (tools/make_atlas.py).
-pkg_install emscripten cmake make gzip zip unzip python3 python3-fonttools
+# terser: kelmo.js's names made short (see below).
+pkg_install emscripten cmake make gzip zip unzip python3 python3-fonttools terser
 
 prefix=$(KELMO_WEB_BUILD="$build" "$here/build-deps.sh")
 
@@ -85,6 +86,12 @@ for f in kelmo.js kelmo.wasm kelmo.data; do
     [[ -f $build/kelmo/$f ]] || die "missing after the build: $build/kelmo/$f"
     cp "$build/kelmo/$f" "$site/"
 done
+# Emscripten minifies its JavaScript's local names only with the Closure Compiler, which
+# Debian's emscripten lacks: Debian's terser does it instead (a quarter of kelmo.js, which
+# every first visit downloads). Only local names are mangled; the page and the game reach
+# each other through Module's properties, which keep theirs.
+terser "$build/kelmo/kelmo.js" --compress --mangle -o "$site/kelmo.js" ||
+    die "terser could not minify $build/kelmo/kelmo.js"
 
 # Licences: the game's, the font's, and those of everything linked in.
 cp "$repo/LICENSE" "$site/licenses/kelmo.txt"
