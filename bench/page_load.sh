@@ -2,12 +2,14 @@
 # The page's first visit over a phone network, and Lighthouse's scores. A benchmark: it
 # prints figures and never fails on them.
 #
-#   bench/page_load.sh [BUILD_DIR]        (build-web; tools/web/build.sh builds it)
+#   bench/page_load.sh [BUILD_DIR [OTHER_SITE]]   (build-web; tools/web/build.sh builds it)
 #
 # First tests/web/load_test.py --bench: a cold headless Chromium opens the page through the
 # test's own server, which shapes the link for every request (the service worker's too),
 # on Slow 4G and Fast 3G from a gzip host and on Slow 4G from a plain one, and prints the
-# time from navigation to the title's first frame and the bytes moved. Then Lighthouse 12
+# time from navigation to the title's first frame and the bytes moved; the same, run by run,
+# for OTHER_SITE when given (another build's site folder, say the last release's), so the
+# two are measured side by side on the same machine at the same time. Then Lighthouse 12
 # (npm's lighthouse@12, the last to run on Node 20; installed once into
 # ~/.cache/kelmo/lighthouse-12) against the same site from the gzip host, unshaped
 # (Lighthouse simulates its own link), mobile and desktop: its category scores, and every
@@ -17,6 +19,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/.." && pwd)
 build=${1:-$repo/build-web}
+other=${2:-}
 site=$build/site
 [[ -f $site/kelmo.wasm ]] || { echo "page-load-bench: error: no web build in $site: run tools/web/build.sh first" >&2; exit 1; }
 
@@ -28,7 +31,7 @@ py=/usr/bin/python3
 out=$build/page-load-bench
 mkdir -p "$out"
 
-"$py" "$repo/tests/web/load_test.py" --bench "$site" "$out"
+"$py" "$repo/tests/web/load_test.py" --bench "$site" "$out" ${other:+"$other"}
 
 lighthouse=${HOME:?HOME is not set}/.cache/kelmo/lighthouse-12
 if [[ ! -x $lighthouse/node_modules/.bin/lighthouse ]]; then

@@ -2,7 +2,9 @@
 """A first visit to the page over a phone network, as someone opening a shared link would.
 
     load_test.py SITE RESULTS_DIR            the test: bytes, fetches, layout shifts
-    load_test.py --bench SITE RESULTS_DIR    the same visits timed on three links
+    load_test.py --bench SITE RESULTS_DIR [OTHER_SITE]
+                                             the same visits timed on three links (and
+                                             another build's site, visit for visit)
     load_test.py --serve SITE PORT_FILE      the gzip host, unshaped, until stopped (for
                                              Lighthouse, which shapes its own link)
 
@@ -20,9 +22,9 @@ two seconds. The test fails when a file was fetched twice in it (a 304 is not a 
 the bytes moved pass the goals (1.0 MB from the plain host, 400 KB from the gzip host), or
 when the layout shifted without input (layout-shift entries). Bytes per file go to
 RESULTS_DIR/load-<host>.json. Times (navigation to the title's first frame, read from the
-page) are printed as figures, never asserted: --bench prints them for Slow 4G (1.6 Mbit/s,
-150 ms round trip: Lighthouse's mobile link) and Fast 3G (1.6 Mbit/s less 10 %, 562.5 ms:
-DevTools' preset) from the gzip host, and Slow 4G from the plain host.
+page) are printed as figures, never asserted: --bench prints them for Slow 4G (8.1 Mbit/s,
+165 ms round trip) and Fast 3G (1.44 Mbit/s, 562.5 ms) from the gzip host, and Slow 4G from
+the plain host.
 """
 import email.utils
 import gzip
@@ -37,8 +39,11 @@ from http.server import BaseHTTPRequestHandler, HTTPServer
 import web_test
 
 GOALS = {'plain': 1000 * 1000, 'gzip': 400 * 1000}
+# Bytes a second and the round trip. DevTools' throttling figures (9 and 1.6 Mbit/s, less
+# 10 %; 60 and 150 ms of latency, times 2.75 and 3.75); with them the page as it was before it
+# was made small gave the first figures measured for it (2.5 s and 10.3 s gzipped, 7.0 s plain).
 LINKS = {
-    'Slow 4G': (1.6e6 / 8, 0.150),
+    'Slow 4G': (9e6 * 0.9 / 8, 0.165),
     'Fast 3G': (1.6e6 * 0.9 / 8, 0.5625),
 }
 TYPES = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
@@ -276,11 +281,13 @@ def test(site_dir, results_dir):
     return 0 if results.failed == 0 else 1
 
 
-def bench(site_dir, results_dir):
+def bench(site_dir, results_dir, other=None):
     for name, host, compress in (('Slow 4G', 'gzip', True), ('Fast 3G', 'gzip', True), ('Slow 4G', 'plain', False)):
-        r = visit(site_dir, compress, LINKS[name])
-        print('figure: %s, %s host: the title\'s first frame %.0f ms after navigation; %d bytes on the first visit'
-              % (name, host, r['first_frame_ms'], r['bytes']), flush=True)
+        for label, folder in [('', site_dir)] + ([(' (%s)' % other, other)] if other else []):
+            r = visit(folder, compress, LINKS[name])
+            twice = sum(v[0] - 1 for v in r['fetches'].values())
+            print('figure%s: %s, %s host: the title\'s first frame %.0f ms after navigation; %d bytes on the first '
+                  'visit, %d files fetched again' % (label, name, host, r['first_frame_ms'], r['bytes'], twice), flush=True)
     return 0
 
 
@@ -296,12 +303,14 @@ def main():
     mode = args[0] if args[:1] in (['--bench'], ['--serve']) else ''
     if mode:
         args = args[1:]
-    if len(args) != 2:
+    if len(args) != 2 and not (mode == '--bench' and len(args) == 3):
         sys.exit(__doc__)
     if mode == '--serve':
         return serve(args[0], args[1])
     os.makedirs(args[1], exist_ok=True)
-    return (bench if mode else test)(args[0], args[1])
+    if mode == '--bench':
+        return bench(*args)
+    return test(args[0], args[1])
 
 
 if __name__ == '__main__':
