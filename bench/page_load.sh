@@ -26,7 +26,8 @@ site=$build/site
 pkg_who=page-load-bench
 # shellcheck source=../tools/lib/packages.sh
 . "$repo/tools/lib/packages.sh"
-pkg_install chromium chromium-driver python3 python3-selenium python3-pil npm
+pkg_install chromium chromium-driver python3 python3-selenium python3-pil
+command -v npm >/dev/null || pkg_install npm
 py=/usr/bin/python3
 out=$build/page-load-bench
 mkdir -p "$out"

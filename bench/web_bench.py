@@ -8,8 +8,8 @@ browser window, where the page fills its room at 1.3x from a 2x backing store), 
 page (the game is started with Z and left to play), waits 3 s, then counts the CPU time of every Chromium process over SECONDS
 (default 15) of wall clock, and the frames the page's own counter ran. Runs are interleaved:
 game, game muted and bare page, with WebGL (SwiftShader, ?renderer=opengl) and with SDL's
-software renderer, and the game with the page's own choice in that browser without a GPU
-(which should be the software renderer), ROUNDS times. The game's sound starts with its first key (Z), as a player's does; muted with
+software renderer, and the game in the tests' browser without a GPU, with the page's own
+choice (which should be the software renderer) and with ?renderer=opengl, ROUNDS times. The game's sound starts with its first key (Z), as a player's does; muted with
 M, its audio context is suspended, so the difference between the two is what the sound costs
 (the bare page has none).
 A figure, never a pass or fail: the machine is shared, so compare the game with the bare page
@@ -46,13 +46,15 @@ def browser_cpu(driver):
     return total
 
 
-# The query each run asks with: 'choice' is the page's own choice in a browser whose WebGL is
-# SwiftShader (no GPU), which should be SDL's software renderer.
-QUERIES = {'webgl': '?renderer=opengl', 'software': '?renderer=software', 'choice': ''}
+# The query each run asks with. 'webgl' runs in a browser whose GPU is SwiftShader (the
+# flags above); the others in the page's tests' browser, without a GPU (--disable-gpu),
+# where WebGL is Chromium's software fallback: 'choice' is the page's own choice there, which
+# should be SDL's software renderer, and 'fallback' WebGL on that fallback.
+QUERIES = {'webgl': '?renderer=opengl', 'software': '?renderer=software', 'choice': '', 'fallback': '?renderer=opengl'}
 
 
 def one_run(url, renderer, is_game, muted, seconds, viewport):
-    swiftshader = renderer != 'software'
+    swiftshader = renderer == 'webgl'
     flags = list(WEBGL_FLAGS) if swiftshader else []
     driver, profile = web_test.start_browser(flags, without=['--disable-gpu'] if swiftshader else [])
     try:
@@ -60,7 +62,7 @@ def one_run(url, renderer, is_game, muted, seconds, viewport):
             'width': viewport[0], 'height': viewport[1], 'deviceScaleFactor': 1, 'mobile': False})
         page = web_test.Page(driver, url + QUERIES[renderer], '/tmp')
         webgl = driver.execute_script('return document.getElementById("canvas").getContext("2d") === null')
-        if webgl != (renderer == 'webgl'):
+        if webgl != (renderer in ('webgl', 'fallback')):
             raise SystemExit('%s page did not get the %s renderer' % (url, 'software' if renderer == 'choice' else renderer))
         if is_game:
             ActionChains(driver, duration=0).key_down('z', page.canvas).key_up('z', page.canvas).perform()
@@ -84,9 +86,9 @@ def main():
     viewport = tuple(int(v) for v in (sys.argv[5] if len(sys.argv) > 5 else '1366x657').split('x'))
     results = {}
     for round_ in range(rounds):
-        for renderer in ('webgl', 'software', 'choice'):
+        for renderer in ('webgl', 'software', 'choice', 'fallback'):
             for name, url in (('game', game_url), ('muted', game_url), ('bare', bare_url)):
-                if renderer == 'choice' and name != 'game':
+                if renderer in ('choice', 'fallback') and name != 'game':
                     continue
                 cpu, fps, shown = one_run(url, renderer, name != 'bare', name == 'muted', seconds, viewport)
                 results.setdefault((renderer, name), []).append((cpu, fps))
@@ -101,9 +103,9 @@ def main():
               % (renderer, game, muted, bare, game / bare if bare else float('nan'),
                  muted / bare if bare else float('nan')))
     choice = statistics.median(c for c, _ in results[('choice', 'game')])
-    webgl = statistics.median(c for c, _ in results[('webgl', 'game')])
-    print('without a GPU: the page\'s own choice %5.1f %%, ?renderer=opengl %5.1f %%: ratio %.2f'
-          % (choice, webgl, choice / webgl if webgl else float('nan')))
+    fallback = statistics.median(c for c, _ in results[('fallback', 'game')])
+    print('without a GPU: the page\'s own choice %5.1f %%, ?renderer=opengl (WebGL on the software fallback) '
+          '%5.1f %%: ratio %.2f' % (choice, fallback, choice / fallback if fallback else float('nan')))
 
 
 if __name__ == '__main__':
