@@ -1,9 +1,10 @@
 // The floor the game is measured against: a bare SDL2 loop with the game's pacing and a
 // picture like the game's, and nothing else.
 //
-//   kelmo_bare_loop [--tiles N] [--glyphs N] [--size WxH] [--vsync]
+//   kelmo_bare_loop [--tiles N] [--glyphs N] [--size WxH] [--vsync] [--plain]
 //
-// KELMO_BARE_TILES and KELMO_BARE_GLYPHS in the environment stand for --tiles and --glyphs.
+// KELMO_BARE_TILES and KELMO_BARE_GLYPHS in the environment stand for --tiles and --glyphs,
+// KELMO_BARE_PLAIN=1 for --plain.
 //
 // Each pass polls the events, draws, presents and waits for the next 60 Hz deadline with the
 // desktop kit's own timer pacing (platform/desktop/pacing.h and frame_wait.h), so the floor
@@ -12,7 +13,8 @@
 //
 // The picture is drawn in 640 x 480 coordinates and shown as the game shows it
 // (platform/desktop/picture_canvas.h: whole multiples, or drawn at the multiple above and
-// brought down to fill the window; KELMO_SCALE=whole as in the game): a 192 x 336 frame image at (224, 80), N 16 x 16 tile copies from one tile
+// brought down to fill the window; KELMO_SCALE=whole as in the game), or with --plain as a
+// plain SDL2 game shows it: SDL's logical size scales every draw, no canvas. What it draws: a 192 x 336 frame image at (224, 80), N 16 x 16 tile copies from one tile
 // strip (40 by default) inside the well, and N 8 x 16 glyph copies from a blended atlas (11
 // by default, "NEXT" and "SCORE 0" in the game). Every key press (not a repeat) toggles a
 // 64 x 64 square inside the well, so a latency probe watching the well sees it at once.
@@ -38,6 +40,7 @@ struct Options {
     int width = Kit_PictureWidth;
     int height = Kit_PictureHeight;
     bool vsync = false;
+    bool plain = false;
 };
 
 bool ParseCount(const char* text, int limit, int* out)
@@ -60,11 +63,15 @@ bool ParseOptions(int argc, char** argv, Options* options)
         || (glyphs != nullptr && !ParseCount(glyphs, 1000, &options->glyphs))) {
         return false;
     }
+    const char* plain = std::getenv("KELMO_BARE_PLAIN");
+    options->plain = plain != nullptr && std::strcmp(plain, "1") == 0;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (std::strcmp(arg, "--vsync") == 0) {
             options->vsync = true;
+        } else if (std::strcmp(arg, "--plain") == 0) {
+            options->plain = true;
         } else if (std::strcmp(arg, "--tiles") == 0 && value != nullptr) {
             if (!ParseCount(value, Well_Columns * Well_Rows, &options->tiles)) {
                 return false;
@@ -111,9 +118,13 @@ SDL_Texture* MakeTexture(SDL_Renderer* renderer, int w, int h, bool blended)
     return texture;
 }
 
-// The game's way of filling the window, for its size now.
-void Fit(SDL_Renderer* renderer, ScaleRule rule)
+// The game's way of filling the window, for its size now; or SDL's logical size alone.
+void Fit(SDL_Renderer* renderer, ScaleRule rule, bool plain)
 {
+    if (plain) {
+        SDL_RenderSetLogicalSize(renderer, Kit_PictureWidth, Kit_PictureHeight);
+        return;
+    }
     int width = 0;
     int height = 0;
     if (!PictureCanvas_OutputSize(renderer, &width, &height) || width <= 0 || height <= 0) {
@@ -130,7 +141,7 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!ParseOptions(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: kelmo_bare_loop [--tiles N] [--glyphs N] [--size WxH] [--vsync]\n");
+        std::fprintf(stderr, "usage: kelmo_bare_loop [--tiles N] [--glyphs N] [--size WxH] [--vsync] [--plain]\n");
         return 2;
     }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -151,7 +162,7 @@ int main(int argc, char** argv)
     SDL_RenderSetVSync(renderer, options.vsync ? 1 : 0);
     ScaleRule rule = ScaleRule::Fill;
     PictureFit_ParseRule(std::getenv("KELMO_SCALE"), &rule);
-    Fit(renderer, rule);
+    Fit(renderer, rule, options.plain);
     SDL_StopTextInput();
 
     SDL_Texture* frame = MakeTexture(renderer, 192, 336, false);
@@ -176,7 +187,7 @@ int main(int argc, char** argv)
             if (event.type == SDL_QUIT) {
                 running = false;
             } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                Fit(renderer, rule);
+                Fit(renderer, rule, options.plain);
             } else if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
                 const SDL_Keycode key = event.key.keysym.sym;
                 if (key == SDLK_ESCAPE) {

@@ -23,3 +23,8 @@ bench_build() {
     fi
     rm -f "$log"
 }
+
+# ticks_of PID: the CPU a process has used, utime + stime in clock ticks.
+ticks_of() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# client_size WINDOW: the window's size as WxH.
+client_size() { xwininfo -id "$1" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w "x" h }'; }

@@ -39,9 +39,6 @@ bare=$build/bench/kelmo_bare_loop
 # shellcheck source=../tools/lib/window.sh
 . "$top/tools/lib/window.sh"
 
-ticks_of() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-client_size() { xwininfo -id "$1" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w "x" h }'; }
-
 # phase NAME PROGRAM 1x|window|fullscreen: starts PROGRAM, brings it to that size, measures
 # and appends "NAME MODE SIZE PROGRAM_CPU XVFB_CPU" (percent of a core) to $work/cpu.txt.
 phase() {

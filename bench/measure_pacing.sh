@@ -33,12 +33,13 @@ wait_exit "$game_pid" || fail "the game did not exit 0"
 echo "kelmo at the title under Xvfb, ${seconds} s measured"
 grep '^# pacing' "$work/frames.log" | sed 's/^# /  /'
 # frame_times COLUMN TITLE: statistics of the intervals between the frames' times in the
-# log's column (1: the pacer asked for the present, 2: the present returned).
+# log's column (1: the frame's end, where the pacer asked for the present or skipped it;
+# 2: the present returned, or the frame ended unpresented). Every frame has a line.
 frame_times() {
     awk -v from="$from" -v to="$to" -v column="$1" -v title="$2" '
         /^# frequency/ { frequency = $3 }
         /^#/ { next }
-        $1 >= from && $1 <= to { t[n++] = $column }
+        $1 >= from && $1 <= to { t[n++] = $column; if ($3 != "0") presents++ }
         END {
             for (i = 1; i < n; i++) {
                 d[i] = (t[i] - t[i - 1]) * 1000 / frequency
@@ -49,15 +50,16 @@ frame_times() {
             # Insertion sort: a few hundred values.
             for (i = 2; i <= m; i++) { v = d[i]; j = i - 1; while (j >= 1 && d[j] > v) { d[j + 1] = d[j]; j-- } d[j + 1] = v }
             for (i = 1; i <= m; i++) if (d[i] < mean - 1 || d[i] > mean + 1) off++
-            printf "  %s: %d frames, %.3f a second\n", title, m, 1000 / mean
+            printf "  %s: %d frames, %.3f a second, %.2f presents a second\n", title, m, 1000 / mean,
+                presents * frequency / (t[n - 1] - t[0])
             printf "    mean %.3f ms, standard deviation %.3f ms, more than 1 ms off the mean: %d\n",
                 mean, sqrt(square / m - mean * mean), off + 0
             printf "    min %.3f, 1%% %.3f, median %.3f, 99%% %.3f, max %.3f ms\n",
                 d[1], d[int(m * 0.01) + 1], d[int(m / 2) + 1], d[int(m * 0.99)], d[m]
         }' "$work/frames.log"
 }
-frame_times 1 "present asked for (the pacer's own timing)"
-frame_times 2 "present returned (what reaches the display)"
+frame_times 1 "frame ended (the pacer's own timing)"
+frame_times 2 "present returned, or the frame ended (what reaches the display)"
 awk -v g=$((game_after - game_before)) -v x=$((xvfb_after - xvfb_before)) -v hz="$hz" -v s="$seconds" \
     'BEGIN { printf "  CPU: kelmo %.1f %% of a core, Xvfb %.1f %%\n", 100 * g / hz / s, 100 * x / hz / s }'
 echo "  load average: $(cut -d' ' -f1-3 /proc/loadavg)"

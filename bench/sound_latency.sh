@@ -8,9 +8,10 @@
 # Each run starts BUILD_DIR/kelmo --watch tests/replay/four-rows.kelr at 1x with SDL's disk
 # audio driver, once on SDL's dummy video driver and once in a window on a private Xvfb,
 # and ends it with SIGTERM after the replay's last frame. The replay's frame 869 asks for
-# the lock and the four-row sound; at 1x the watcher shows frame N with its Nth present.
-# - when the frame was shown: the 869th present's return in the game's frame log
-#   (KELMO_FRAME_LOG: SDL_GetPerformanceCounter, CLOCK_MONOTONIC_RAW on Linux);
+# the lock and the four-row sound; at 1x the watcher shows frame N at the end of its Nth
+# frame (the lock changes the picture, so that frame is presented).
+# - when the frame was shown: the 869th frame's present return in the game's frame log, a
+#   line a frame (KELMO_FRAME_LOG: SDL_GetPerformanceCounter, CLOCK_MONOTONIC_RAW on Linux);
 # - when its sound reached the driver: SDL's disk driver writes each buffer the callback
 #   fills to SDL_DISKAUDIOFILE at once, with fwrite; bench/write_clock.c, preloaded, notes
 #   the time (the same clock) and size of each such write. The sound's first sample is the
@@ -55,7 +56,10 @@ run() {
 import array, sys
 work = sys.argv[1]
 rate = 48000
-shown = [int(l.split()[1]) for l in open(work + '/frames.txt') if l.strip() and not l.startswith('#')]
+frames = [l.split() for l in open(work + '/frames.txt') if l.strip() and not l.startswith('#')]
+shown = [int(f[1]) for f in frames]
+if len(frames[868]) > 2 and frames[868][2] != '1':
+    sys.exit('frame 869 was not presented')
 writes = [tuple(map(int, l.split())) for l in open(work + '/writes.txt')]
 samples = array.array('h')
 with open(work + '/out.raw', 'rb') as f:

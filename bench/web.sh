@@ -8,8 +8,10 @@
 # layout beside the bare page in the same layout. A benchmark: it prints figures and never
 # fails on them.
 #
-#   bench/web.sh [BUILD_DIR [SECONDS [ROUNDS [VIEWPORT]]]]   (build-web, 15 s, 2 rounds, 1366x657;
-#                                                            tools/web/build.sh builds both pages)
+#   [STILL=1] bench/web.sh [BUILD_DIR [SECONDS [ROUNDS [VIEWPORT]]]]   (build-web, 15 s, 2 rounds,
+#                                             1366x657; tools/web/build.sh builds both pages)
+# STILL=1: the game left at its title beside an empty bare page (web_bench.py still), and no
+# phone page.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -34,7 +36,8 @@ py=/usr/bin/python3
 web_layout "$build" "$build/bench-layout.json"
 web_serve "$build" "$build/bench-server.log" site/index.html
 "$py" "$here/web_bench.py" "http://127.0.0.1:$port/site/" "http://127.0.0.1:$port/bench/" "$seconds" "$rounds" \
-    "$viewport"
+    "$viewport" ${STILL:+still}
+[[ -z ${STILL:-} ]] || exit 0
 echo
 "$py" "$here/touch_bench.py" "$build/bench-layout.json" "http://127.0.0.1:$port/site/" "http://127.0.0.1:$port/bench/" \
     "$seconds" "$rounds"

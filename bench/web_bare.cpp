@@ -1,5 +1,6 @@
 // A bare SDL2 page: each browser frame it takes the events, clears, copies 60 tiles of
-// tetblock.bmp from one texture and presents. Built with the web build over the same
+// tetblock.bmp from one texture and presents; with ?tiles=0 in its address, no tiles: an
+// empty canvas cleared and presented each frame. Built with the web build over the same
 // libraries as the game, it is the floor that bench/web.sh measures the game's CPU
 // in Chromium against. The page picks the renderer and the canvas's backing store, as the
 // game's does.
@@ -19,9 +20,15 @@ EM_JS(int, WantsSoftwareRenderer, (), {
     return Module['kelmoRenderer'] === 'software' ? 1 : 0;
 });
 
+// The tiles a frame: ?tiles=N (0 to 60), else 60.
+EM_JS(int, TilesAsked, (), {
+    var n = parseInt(new URLSearchParams(location.search).get('tiles'), 10);
+    return n >= 0 && n <= 60 ? n : 60;
+});
+
 namespace {
 
-constexpr int Tiles = 60;
+int tileCount = 60;
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* tiles = nullptr;
@@ -35,7 +42,7 @@ void Frame()
     PageCanvas_Follow(window, renderer);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    for (int i = 0; i < Tiles; ++i) {
+    for (int i = 0; i < tileCount; ++i) {
         const SDL_Rect source{(i + static_cast<int>(frames / 30)) % 7 * 16, 0, 16, 16};
         const SDL_Rect target{200 + i % 10 * 16, 60 + i / 10 * 16, 16, 16};
         SDL_RenderCopy(renderer, tiles, &source, &target);
@@ -53,6 +60,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE unsigned kelmo_frames()
 
 int main(int, char*[])
 {
+    tileCount = TilesAsked();
     if (WantsSoftwareRenderer()) {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     }

@@ -10,7 +10,8 @@
 //                                  final hash against its header
 //   kelmo-replay --link FILE.kelr [--base URL]
 //                                  the replay as a link to the page
-// Wherever a replay file goes, a link to one (anything with "#r=" in it) goes too.
+// Wherever a replay file goes, a link to one (anything with "#r=" in it) goes too, and so
+// does "-": either of them on standard input (a link too long for a command line).
 //   kelmo-replay --layout          where the game screen's parts lie in the picture
 //
 // Exit codes: 0 done; 1 the output could not be written; 2 bad arguments or bad input (a
@@ -44,9 +45,9 @@ int Usage(const char* message)
     std::fprintf(stderr,
         "kelmo-replay: %s\n"
         "usage: kelmo-replay [--seed N] [--missing NAME]... [--write FILE.kelr [--played-at SECONDS]] < pads\n"
-        "       kelmo-replay FILE.kelr|LINK\n"
-        "       kelmo-replay --verify FILE.kelr|LINK\n"
-        "       kelmo-replay --link FILE.kelr|LINK [--base URL]\n"
+        "       kelmo-replay FILE.kelr|LINK|-\n"
+        "       kelmo-replay --verify FILE.kelr|LINK|-\n"
+        "       kelmo-replay --link FILE.kelr|LINK|- [--base URL]\n"
         "       kelmo-replay --layout\n",
         message);
     return 2;
@@ -291,7 +292,20 @@ int RunReplay(ReplayMode mode, const char* path, const char* base)
 {
     std::vector<std::uint8_t> bytes;
     ReplayError error;
-    if (std::strstr(path, "#r=") != nullptr) {
+    if (std::strcmp(path, "-") == 0) {
+        path = "standard input";
+        std::vector<std::uint8_t> input;
+        const char* why = nullptr;
+        if (!RegularFile_ReadInput(ReplayLink_InputCap, input, &why)) {
+            std::fprintf(stderr, "kelmo-replay: standard input: %s\n",
+                         why == RegularFile_TooLarge ? "more than a replay file or a link holds" : why);
+            return 2;
+        }
+        if (!ReplayLink_FromInput(input, bytes, error)) {
+            std::fprintf(stderr, "kelmo-replay: standard input: %s\n", error.text);
+            return 2;
+        }
+    } else if (std::strstr(path, "#r=") != nullptr) {
         if (!ReplayLink_Read(path, std::strlen(path), bytes, error)) {
             std::fprintf(stderr, "kelmo-replay: %s\n", error.text);
             return 2;
@@ -309,7 +323,12 @@ int RunReplay(ReplayMode mode, const char* path, const char* base)
     if (mode == ReplayMode::Link) {
         std::string address = base ? base : "";
         address = address.substr(0, address.find('#'));
-        std::printf("%s%s\n", address.c_str(), ReplayLink_Make(bytes.data(), bytes.size()).c_str());
+        address += ReplayLink_Make(bytes.data(), bytes.size());
+        std::printf("%s\n", address.c_str());
+        if (address.size() > ReplayLink_ArgumentCap)
+            std::fprintf(stderr, "kelmo-replay: this link is %s characters, too long for a command line (%s at "
+                         "most): give it on standard input (-) or use the file instead\n",
+                         ReplayError_Count(address.size()).text, ReplayError_Count(ReplayLink_ArgumentCap).text);
         return Flushed();
     }
 
@@ -405,7 +424,7 @@ int main(int argc, char* argv[])
             replayPath = argv[++i];
         } else if (std::strcmp(arg, "--base") == 0 && hasValue) {
             base = argv[++i];
-        } else if (arg[0] != '-' && replayPath == nullptr) {
+        } else if ((arg[0] != '-' || std::strcmp(arg, "-") == 0) && replayPath == nullptr) {
             replayPath = arg;
         } else {
             return Usage((std::string("unknown argument: ") + arg).c_str());

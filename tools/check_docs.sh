@@ -41,6 +41,9 @@ not_a_source() {
     BUILD* | build* | site/* | */site/* | ~* | /* | *'$'* | *'<'* | *'>'* | *' '* | http:* | https:* | *://* | -*) return 0 ;;
     kelmo.js | kelmo.wasm | kelmo.data | kelmo-replay.js | kelmo.exe | kelmo-replay.exe | *.dll | *.deb | *.zip | \
         LICENSES.txt | kelmo-192.png | kelmo-512.png | kelmo-maskable-512.png) return 0 ;;
+    # The portable folder's program, the files the ports zip's build and start script write,
+    # and the handheld firmware's own helper.
+    kelmo.bin | port.json | gameinfo.xml | log.txt | control.txt) return 0 ;;
     esac
     return 1
 }

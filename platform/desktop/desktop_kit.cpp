@@ -11,6 +11,7 @@
 #include "platform/desktop/sound_setting.h"
 #include "platform/kit.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_draws.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_kit.h"
@@ -85,19 +86,46 @@ bool FitPicture()
     return true;
 }
 
-// KELMO_SCALE comes from outside: an unknown value is named (cut short, unprintable bytes
-// shown as '?') and the picture fills the screen.
+// A setting's value from outside, for its error line: its first 40 bytes, unprintable ones
+// as '?', "..." after a cut.
+constexpr std::size_t ShownValueBytes = 40;
+void ShowValue(const char* value, char (&shown)[ShownValueBytes + 4])
+{
+    const std::size_t length = std::strlen(value);
+    if (ShownText_Put(shown, ShownValueBytes + 1, value, length, ShownValueBytes, ShownBytes::AsQuestionMarks) < length) {
+        std::strcat(shown, "...");
+    }
+}
+
+// KELMO_SCALE comes from outside: an unknown value is named and the picture fills the screen.
 void ReadScaleRule()
 {
     const char* value = SDL_getenv("KELMO_SCALE");
     if (PictureFit_ParseRule(value, &scaleRule)) {
         return;
     }
-    char shown[41];
-    const std::size_t length = std::strlen(value);
-    const bool cut = ShownText_Put(shown, sizeof shown, value, length, 40, ShownBytes::AsQuestionMarks) < length;
-    std::fprintf(stderr, "kelmo: KELMO_SCALE=%s%s is neither 'fill' nor 'whole'; filling the screen\n", shown,
-                 cut ? "..." : "");
+    char shown[ShownValueBytes + 4];
+    ShowValue(value, shown);
+    std::fprintf(stderr, "kelmo: KELMO_SCALE=%s is neither 'fill' nor 'whole'; filling the screen\n", shown);
+}
+
+// KELMO_PRESENT=always presents every frame, changed or not (for comparison, and for a
+// driver that must have a present every frame); unset, empty or 'changed', only a frame
+// whose picture changed. Anything else is named and taken as 'changed'.
+bool ReadPresentAlways()
+{
+    const char* value = SDL_getenv("KELMO_PRESENT");
+    if (value == nullptr || value[0] == '\0' || SDL_strcmp(value, "changed") == 0) {
+        return false;
+    }
+    if (SDL_strcmp(value, "always") == 0) {
+        return true;
+    }
+    char shown[ShownValueBytes + 4];
+    ShowValue(value, shown);
+    std::fprintf(stderr, "kelmo: KELMO_PRESENT=%s is neither 'changed' nor 'always'; presenting changed frames\n",
+                 shown);
+    return false;
 }
 
 int ReportedHertz()
@@ -128,6 +156,7 @@ void ToggleFullscreen()
     }
     // Nothing in the game uses the mouse; in fullscreen its pointer would only sit on the picture.
     SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
+    SdlDraws_Stale();
     DisplayChanged();
 }
 
@@ -160,19 +189,24 @@ void HandleWindowEvent(const SDL_WindowEvent& window)
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
         minimised = false;
+        SdlDraws_Stale();
         Present_WindowShown();
         break;
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_EXPOSED:
+        // What the window showed may be gone: its picture is presented again.
+        SdlDraws_Stale();
         Present_WindowShown();
         break;
     case SDL_WINDOWEVENT_CLOSE:
         SdlKit_Closed = true;
         break;
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        SdlDraws_Stale();
         DisplayChanged();
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+        SdlDraws_Stale();
         FitPicture();
         break;
     default:
@@ -203,6 +237,18 @@ void HandleEvent(const SDL_Event& event)
     }
 }
 
+// A display server that hangs up a connection as it comes (an X server resetting as its
+// last client leaves) lets a try a moment later through: where a display is named, a few
+// tries over about three quarters of a second before the one line.
+constexpr int DisplayTries = 5;
+
+bool DisplayNamed()
+{
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+}
+
 bool StartWindow()
 {
     // Controller state is read only when the game runs; keeping it current while the game
@@ -213,12 +259,30 @@ bool StartWindow()
     // The picture is scaled to the display's real pixels: Windows must not stretch (and
     // blur) the window behind the game's back on a high-DPI display.
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
-    if (!SdlKit_StartSdl()) {
-        return false;
-    }
-    if (!DriverShowsWindows()) {
-        SDL_SetError("only SDL's invisible '%s' driver is available", SDL_GetCurrentVideoDriver());
-        return SdlKit_Fail("no display");
+    const int tries = DisplayNamed() ? DisplayTries : 1;
+    Uint32 wait = 50;
+    for (int attempt = 1;; ++attempt) {
+        const bool last = attempt == tries;
+        if (!SdlKit_StartSdl(last)) {
+            if (last) {
+                return false;
+            }
+        } else if (DriverShowsWindows()) {
+            break;
+        } else if (last) {
+            // SDL falls back to a driver that shows nothing when the display's would not start.
+            if (tries > 1) {
+                SDL_SetError("tried %d times; only SDL's invisible '%s' driver is available", tries,
+                             SDL_GetCurrentVideoDriver());
+            } else {
+                SDL_SetError("only SDL's invisible '%s' driver is available", SDL_GetCurrentVideoDriver());
+            }
+            return SdlKit_Fail("no display");
+        } else {
+            SdlKit_End();
+        }
+        SDL_Delay(wait);
+        wait *= 2;
     }
 
     SDL_Rect usable{0, 0, Kit_PictureWidth, Kit_PictureHeight};
@@ -238,6 +302,7 @@ bool StartWindow()
     if (!SdlKit_StartRenderer(true, &vsync)) {
         return false;
     }
+    SdlDraws_Start(ReadPresentAlways());
     SDL_ShowWindow(SdlKit_Window);
     // Once shown, where the window manager's frame is known.
     PictureFit_FitSmallScreen(SdlKit_Window, usable);
@@ -345,15 +410,25 @@ int Kit_Pump()
 
 // One frame's end, as the kit runs it: show what the game drew at once, wait until the next
 // frame is due, then read what came meanwhile, so the frame drawn next sees the freshest
-// input and reaches the screen at the next present.
+// input and reaches the screen at the next present. A frame whose picture is on the screen
+// already is neither drawn nor presented: it waits for its slot on the timer (pacing.h).
 int Kit_Present()
 {
     if (SdlKit_Closed || SdlKit_Renderer == nullptr) {
         return -1;
     }
-    PictureCanvas_BeforePresent(SdlKit_Renderer);
-    const std::uint64_t wake = Present_Frame();
-    PictureCanvas_AfterPresent(SdlKit_Renderer);
+    // A canvas made anew holds no picture.
+    if (PictureCanvas_Remade()) {
+        SdlDraws_Stale();
+    }
+    std::uint64_t wake = 0;
+    if (SdlDraws_End(Present_EveryFrame())) {
+        PictureCanvas_BeforePresent(SdlKit_Renderer);
+        wake = Present_Frame();
+        PictureCanvas_AfterPresent(SdlKit_Renderer);
+    } else {
+        wake = Present_Skip();
+    }
     // M or the pad's chord, pressed a frame ago, is kept now that the frame is on screen: the
     // write is flushed to the disk, and the wait for the next frame absorbs it.
     SoundSetting_Follow(SdlAudio_Muted());

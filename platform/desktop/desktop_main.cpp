@@ -7,6 +7,10 @@
 
 #include <cstdio>
 
+#if !defined(_WIN32)
+#include <csignal>
+#endif
+
 #if defined(_WIN32)
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -35,6 +39,10 @@ int main(int argc, char* argv[])
 {
 #if defined(_WIN32)
     JoinConsole();
+#else
+    // A display that hangs up while its connection is made, or a closed pipe on stdout,
+    // must cost a write its error and the game its one line, not end the game unseen.
+    std::signal(SIGPIPE, SIG_IGN);
 #endif
     const DesktopOptions options = DesktopOptions_Parse(argc, argv);
     switch (options.action) {

@@ -7,6 +7,7 @@ const char* const DesktopOptions_Help =
     "usage: kelmo                  play\n"
     "       kelmo --watch FILE     watch a replay: a .kelr file or a link to one\n"
     "       kelmo --watch last     watch the game played last\n"
+    "       kelmo --watch -        watch a replay file or link from standard input\n"
     "       kelmo --help           this text\n"
     "\n"
     "Every game is kept as a replay when it ends, named by date, time and score, in\n"
@@ -20,7 +21,9 @@ const char* const DesktopOptions_Help =
     "(1/4x to 8x); Home back to the start; End straight to the result; Esc quit.\n"
     "\n"
     "kelmo-replay --verify FILE checks that a replay plays to the frame count, score and\n"
-    "hash its file holds; kelmo-replay --link FILE prints it as a link to the game's page.\n";
+    "hash its file holds; kelmo-replay --link FILE prints it as a link to the game's page.\n"
+    "Both take - as well. A link too long for a command line (over 131,071 characters)\n"
+    "goes on standard input: kelmo --watch - < link.txt.\n";
 
 DesktopOptions DesktopOptions_Parse(int argc, const char* const* argv)
 {

@@ -15,6 +15,8 @@ constexpr int Capacity = 60 * 60 * 30;
 char logPath[4096];
 // Two times a frame: present asked for, present returned.
 std::uint64_t* times = nullptr;
+// Whether each frame was presented.
+bool* presents = nullptr;
 int frameCount = 0;
 
 struct PacingNote {
@@ -34,16 +36,23 @@ void FrameLog_Start()
         return;
     }
     times = new (std::nothrow) std::uint64_t[2 * Capacity];
-    if (times != nullptr) {
+    presents = new (std::nothrow) bool[Capacity];
+    if (times == nullptr || presents == nullptr) {
+        delete[] times;
+        delete[] presents;
+        times = nullptr;
+        presents = nullptr;
+    } else {
         std::strcpy(logPath, path);
     }
 }
 
-void FrameLog_Note(std::uint64_t asked, std::uint64_t shown)
+void FrameLog_Note(std::uint64_t asked, std::uint64_t shown, bool presented)
 {
     if (times != nullptr && frameCount < Capacity) {
         times[2 * frameCount] = asked;
         times[2 * frameCount + 1] = shown;
+        presents[frameCount] = presented;
         ++frameCount;
     }
 }
@@ -61,19 +70,22 @@ void FrameLog_Finish()
         return;
     }
     if (std::FILE* file = std::fopen(logPath, "w")) {
-        std::fprintf(file, "# kelmo frame log: performance-counter times at which each present was asked for\n");
-        std::fprintf(file, "# and at which it returned\n");
+        std::fprintf(file, "# kelmo frame log, a line a frame: performance-counter times at which its present was\n");
+        std::fprintf(file, "# asked for and at which it returned, and 1 if it was presented, 0 if its picture was\n");
+        std::fprintf(file, "# already on the screen (both times then when the frame ended)\n");
         std::fprintf(file, "# frequency %" PRIu64 "\n", static_cast<std::uint64_t>(SDL_GetPerformanceFrequency()));
         for (int i = 0; i < pacingNoteCount; ++i) {
             std::fprintf(file, "# pacing %s from frame %d\n", pacingNotes[i].how, pacingNotes[i].frame);
         }
         for (int i = 0; i < frameCount; ++i) {
-            std::fprintf(file, "%" PRIu64 " %" PRIu64 "\n", times[2 * i], times[2 * i + 1]);
+            std::fprintf(file, "%" PRIu64 " %" PRIu64 " %d\n", times[2 * i], times[2 * i + 1], presents[i] ? 1 : 0);
         }
         std::fclose(file);
     }
     delete[] times;
+    delete[] presents;
     times = nullptr;
+    presents = nullptr;
     frameCount = 0;
     pacingNoteCount = 0;
 }

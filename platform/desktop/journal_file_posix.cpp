@@ -1,26 +1,17 @@
 #include "platform/desktop/journal_file.h"
 
 #include "platform/desktop/posix_files.h"
+#include "platform/desktop/test_stop.h"
 
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-bool Lock(int file)
-{
-    int locked;
-    do {
-        locked = flock(file, LOCK_EX | LOCK_NB);
-    } while (locked != 0 && errno == EINTR);
-    return locked == 0;
-}
 
 int Descriptor(const JournalFile& journal)
 {
@@ -44,11 +35,12 @@ bool JournalFile_Create(const UserFolder& folder, std::int64_t startedAt, const 
     }
     journal.handle = file;
     const char* problem = nullptr;
-    if (!Lock(file)) {
+    if (!PosixFiles_Hold(file)) {
         problem = std::strerror(errno);
     } else if (!JournalFile_Append(journal, header, size, error)) {
         problem = error.text[0] != '\0' ? error.text : "cannot write";
     } else {
+        TestStop_At("journal-temporary");
         for (int attempt = 0; attempt < 100 && problem == nullptr; ++attempt) {
             const long process = static_cast<long>(getpid());
             if (attempt == 0) {
@@ -121,7 +113,7 @@ bool JournalFile_Take(const UserFolder& folder, const char* name, JournalFile& j
     struct stat named;
     // Locked, and still the file of that name: a run that ended meanwhile has removed its
     // journal while holding it, and the lock taken after it would be on a file gone.
-    const bool ours = fstat(file, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() && Lock(file)
+    const bool ours = fstat(file, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() && PosixFiles_Hold(file)
         && fstat(file, &held) == 0 && held.st_nlink > 0 && fstatat(folder.handle, name, &named, AT_SYMLINK_NOFOLLOW) == 0
         && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
     if (!ours) {

@@ -97,6 +97,7 @@ bool KeepOne(const UserFolder& folder, const char* name)
 
 int LeftJournals_Keep(const UserFolder& folder)
 {
+    UserFiles_RemoveLeftovers(folder);
     int played = 0;
     for (const std::string& name : UserFiles_List(folder, JournalFile_Suffix)) {
         played += KeepOne(folder, name.c_str()) ? 1 : 0;

@@ -5,7 +5,9 @@
 // the game through the seam. The kit is then ended again, so this runs before the kit is
 // started for the run itself, and that run restarts the game (Kelmo_Restart) once it has
 // started: start-up alone does not undo what the journals' frames did. A journal that a
-// live copy of the game still holds is left alone.
+// live copy of the game still holds is left alone; one whose game the folder already keeps
+// as a replay (a run killed between the two) is removed. Temporary files that killed runs
+// left go first (UserFiles_RemoveLeftovers).
 #pragma once
 
 #include "platform/desktop/user_files.h"

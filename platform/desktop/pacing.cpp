@@ -31,6 +31,8 @@ void Enter(Pacing& p, PaceMode mode, std::uint64_t now)
     p.lastPresent = 0;
     p.presentsSeen = 0;
     p.intervalCount = 0;
+    p.retraceAt = now;
+    p.skipped = 0;
 }
 
 void EnterUnseen(Pacing& p, std::uint64_t now)
@@ -81,6 +83,19 @@ bool HoldsSixty(Pacing& p)
     const std::uint64_t median = Median(p.intervals, Pacing_CheckInterval);
     const std::uint64_t slack = p.period / 32;
     return median + slack >= p.period && median <= p.period + slack;
+}
+
+// The ways the timer paces: the next deadline, or for an unseen window whose wait is over,
+// the way of pacing chosen again.
+std::uint64_t OnTimer(Pacing& p, std::uint64_t now)
+{
+    if (p.mode == PaceMode::Unseen && now >= p.retryAt) {
+        Choose(p, now);
+        return now;
+    }
+    const PacePlan plan = Pacing_Plan(p.deadline, now, p.period);
+    p.deadline = plan.nextDeadline;
+    return plan.presentAt;
 }
 
 } // namespace
@@ -165,6 +180,8 @@ void Pacing_DisplayChanged(Pacing& p, int reportedHertz, bool fullscreen, std::u
 
 std::uint64_t Pacing_AfterPresent(Pacing& p, std::uint64_t asked, std::uint64_t now)
 {
+    p.retraceAt = now;
+    p.skipped = 0;
     // The very first present may include the driver starting up.
     const bool firstPresent = !p.presented;
     p.presented = true;
@@ -194,19 +211,51 @@ std::uint64_t Pacing_AfterPresent(Pacing& p, std::uint64_t asked, std::uint64_t 
         return now + p.period - retrace / 2;
     }
     case PaceMode::Unseen:
-        if (now >= p.retryAt) {
-            Choose(p, now);
-            return now;
-        }
-        [[fallthrough]];
     case PaceMode::Timer:
-    case PaceMode::VsyncWhenDue: {
-        const PacePlan plan = Pacing_Plan(p.deadline, now, p.period);
-        p.deadline = plan.nextDeadline;
-        return plan.presentAt;
-    }
+    case PaceMode::VsyncWhenDue:
+        return OnTimer(p, now);
     }
     return now;
+}
+
+std::uint64_t Pacing_Skipped(Pacing& p, std::uint64_t now)
+{
+    // The next present comes more than a frame after the last: no interval to time.
+    p.lastPresent = 0;
+    switch (p.mode) {
+    case PaceMode::Probe:
+    case PaceMode::Vsync:
+    case PaceMode::VsyncEvery: {
+        ++p.skipped;
+        std::uint64_t slot = p.retraceAt + p.skipped * p.period;
+        if (p.mode == PaceMode::VsyncEvery) {
+            // As after a present: the next frame starts half a retrace before the one it is
+            // due on, a frame after the one this frame was due on.
+            slot += p.period - p.period / static_cast<std::uint64_t>(p.retraces) / 2;
+        } else {
+            // An eighth of a frame past the retrace, so that a slot a little early for the
+            // display's own retrace still has its frame's present wait for the next one.
+            slot += p.period / 8;
+        }
+        // A stall (a window dragged, a busy machine): the count starts again from now.
+        if (now >= slot + p.period / 4) {
+            p.retraceAt = now;
+            p.skipped = 0;
+            return now;
+        }
+        return slot > now ? slot : now;
+    }
+    case PaceMode::Unseen:
+    case PaceMode::Timer:
+    case PaceMode::VsyncWhenDue:
+        return OnTimer(p, now);
+    }
+    return now;
+}
+
+bool Pacing_PresentsEveryFrame(const Pacing& p)
+{
+    return p.mode == PaceMode::Probe;
 }
 
 void Pacing_WindowShown(Pacing& p, std::uint64_t now)

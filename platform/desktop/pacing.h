@@ -22,6 +22,16 @@
 //   present: the timer paces instead, with vsync off, so the game never runs in slow
 //   motion. Vsync is tried again when the window is shown or gets the focus, and otherwise
 //   after a while (longer each time it is still unseen).
+//
+// A frame whose picture did not change is not presented (sdl_draws.h); it waits for its
+// slot on the timer instead. In the ways that keep the retrace, the slot is counted in whole
+// frames from the last present's return, which came at a retrace: the frame after k skipped
+// ones starts a little after the k-th retrace since, so its present lands on the next
+// retrace as it would have with every frame presented. The timer's 60 Hz and a display's
+// own (59.94 Hz) drift apart by at most a frame every 16 s; the first present after a long
+// still picture then lands a retrace early or late once, and sets the count again. The
+// vsync checks time only presents of consecutive frames, and the probe presents every
+// frame while it times the display.
 #pragma once
 
 #include <cstdint>
@@ -73,6 +83,11 @@ struct Pacing {
     std::uint64_t retryAt;
     std::uint64_t retryAfter;
     bool presented; // a present has been seen since the start
+
+    // The ways that keep the retrace: when the last present returned, and the frames
+    // skipped since.
+    std::uint64_t retraceAt;
+    std::uint64_t skipped;
 };
 
 // Starts pacing. vsyncAvailable: the renderer was created with vsync and claims it.
@@ -82,6 +97,11 @@ void Pacing_DisplayChanged(Pacing& pacing, int reportedHertz, bool fullscreen, s
 // Called with the times a present was asked for and returned. Returns when the next frame
 // may start (its input read and drawn): now or later.
 std::uint64_t Pacing_AfterPresent(Pacing& pacing, std::uint64_t asked, std::uint64_t now);
+// Called with the time a frame that is not presented ends. Returns when the next frame may
+// start: its slot on the timer, as if it had been presented.
+std::uint64_t Pacing_Skipped(Pacing& pacing, std::uint64_t now);
+// Whether every frame must be presented: the probe times consecutive presents.
+bool Pacing_PresentsEveryFrame(const Pacing& pacing);
 // The window was shown, restored or given the focus: an unseen window tries vsync again.
 void Pacing_WindowShown(Pacing& pacing, std::uint64_t now);
 // Whether the next present should wait for the retrace.

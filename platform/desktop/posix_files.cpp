@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,4 +78,13 @@ bool PosixFiles_ReadRegular(int file, std::size_t limit, std::vector<unsigned ch
     }
     bytes.resize(done);
     return true;
+}
+
+bool PosixFiles_Hold(int file)
+{
+    int locked;
+    do {
+        locked = flock(file, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    return locked == 0;
 }

@@ -54,11 +54,26 @@ std::uint64_t Present_Frame()
     const std::uint64_t asked = SDL_GetPerformanceCounter();
     SDL_RenderPresent(SdlKit_Renderer);
     const std::uint64_t presented = SDL_GetPerformanceCounter();
-    FrameLog_Note(asked, presented);
+    FrameLog_Note(asked, presented, true);
     const PaceMode before = pacing.mode;
     const std::uint64_t wake = Pacing_AfterPresent(pacing, asked, presented);
     Settle(before);
     return wake;
+}
+
+std::uint64_t Present_Skip()
+{
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    FrameLog_Note(now, now, false);
+    const PaceMode before = pacing.mode;
+    const std::uint64_t wake = Pacing_Skipped(pacing, now);
+    Settle(before);
+    return wake;
+}
+
+bool Present_EveryFrame()
+{
+    return Pacing_PresentsEveryFrame(pacing);
 }
 
 void Present_DisplayChanged(int hertz, bool fullscreen)

@@ -14,6 +14,11 @@ void Present_End();
 // Shows what was drawn at once and returns when the next frame may start (performance
 // counter ticks).
 std::uint64_t Present_Frame();
+// A frame not presented (its picture is on the screen already) ends: returns when the next
+// frame may start, on the timer (pacing.h).
+std::uint64_t Present_Skip();
+// Whether this frame must be presented even unchanged: the pacer is timing the presents.
+bool Present_EveryFrame();
 // The window went fullscreen or back, or moved to another display: pacing is chosen again.
 void Present_DisplayChanged(int hertz, bool fullscreen);
 // The window was shown, restored or focused: pacing that gave up on an unseen window's

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/journal_file.h"
 #include "platform/desktop/replay_store.h"
+#include "platform/desktop/test_stop.h"
 #include "platform/kit_game.h"
 #include "platform/replay/journal.h"
 #include "platform/replay/journal_writer.h"
@@ -18,12 +19,15 @@ const UserFolder* folder = nullptr;
 JournalFile journal;
 JournalWriter writer;
 
-// The one line a lost replay gets; recording stops and the journal goes.
-void GiveUp(const char* what)
+// The one line a replay not written now gets. Recording stops, and the journal stays as a
+// killed run would leave it: it holds every frame up to its last batch, and the next start
+// (or `kelmo --watch last`) makes the replay of those, once the disk has room again.
+void LeaveJournal(const char* what)
 {
-    std::fprintf(stderr, "kelmo: this game's replay is not kept: %s\n", what);
+    std::fprintf(stderr, "kelmo: this game's replay is not written: %s; kept as a journal (%s/%s); it becomes a "
+                 "replay when there is room\n", what, folder->path, journal.name);
     writer.active = false;
-    JournalFile_Remove(*folder, journal);
+    JournalFile_Close(journal);
 }
 
 // The same for a failure of the journal's file, named in full.
@@ -31,7 +35,7 @@ void JournalFailed(const UserFileError& error)
 {
     UserFileError line;
     UserFiles_Say(line, "%s/%s: %s", folder->path, journal.name, error.text);
-    GiveUp(line.text);
+    LeaveJournal(line.text);
 }
 
 // Each batch goes to the journal's file with one plain write.
@@ -42,6 +46,7 @@ bool Append(void*, const std::uint8_t* records, std::size_t size)
         JournalFailed(error);
         return false;
     }
+    TestStop_At("batch");
     return true;
 }
 
@@ -64,6 +69,7 @@ void Recorder_Start(const UserFolder& replays, std::uint32_t seed, std::uint8_t 
         return;
     }
     JournalWriter_Start(writer, Append, nullptr);
+    TestStop_At("journal");
 }
 
 void Recorder_Frame(int pad)
@@ -96,20 +102,21 @@ void Recorder_Finish(char* kept, std::size_t size)
         JournalFailed(error);
         return;
     case ReplayStoreJournal::NotAJournal:
-        GiveUp(problem.text);
+        LeaveJournal(problem.text);
         return;
     case ReplayStoreJournal::Read:
         break;
     }
     if (reader.frames != writer.frames) {
-        GiveUp("its journal does not hold every frame played");
+        LeaveJournal("its journal does not hold every frame played");
         return;
     }
     std::string name;
     if (!ReplayStore_KeepJournal(*folder, header, reader, score, hash, name, error)) {
-        GiveUp(error.text);
+        LeaveJournal(error.text);
         return;
     }
+    TestStop_At("replay");
     JournalFile_Remove(*folder, journal);
     writer.active = false;
     if (kept != nullptr && size > 0) {

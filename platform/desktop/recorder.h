@@ -3,13 +3,14 @@
 // replays folder (journal.h), and at the end of the run a replay file built from it
 // (replay_store.h), with the score and the state hash the game came to.
 //
-// The frame loop only appends a pad change to memory set aside for it; every five seconds
-// of frames (or sooner, when that memory is half full) the batch goes to the journal with
-// one plain write (journal_writer.h). Nothing is allocated and nothing waits for the disk
-// inside a frame.
+// The frame loop only appends a pad change to memory set aside for it; half a second in,
+// then every five seconds of frames (or sooner, when that memory is half full), the batch
+// goes to the journal with one plain write (journal_writer.h). Nothing is allocated and
+// nothing waits for the disk inside a frame.
 //
-// A folder that cannot be written or a full disk costs the replay and one line on stderr,
-// never the game: recording stops, the game goes on.
+// A folder that cannot be written costs the replay and one line on stderr, never the game.
+// A full disk costs neither: recording stops, the game goes on, and the journal stays for
+// the next start to make the replay of, once there is room.
 #pragma once
 
 #include "platform/desktop/user_files.h"
@@ -23,6 +24,7 @@ void Recorder_Start(const UserFolder& folder, std::uint32_t seed, std::uint8_t m
 // After each pass whose frame body ran: the pad state that body saw.
 void Recorder_Frame(int pad);
 // Once the run has ended: the last batch, then the replay file (the score and hash come
-// from the game through the seam), and the journal goes. The name of the replay kept goes
+// from the game through the seam), and the journal goes; when the replay cannot be
+// written the journal stays. The name of the replay kept goes
 // to `kept` (empty when none was).
 void Recorder_Finish(char* kept = nullptr, std::size_t size = 0);

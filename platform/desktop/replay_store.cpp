@@ -26,6 +26,13 @@ bool ReplayStore_Keep(const UserFolder& folder, const ReplayHeader& header, cons
         if (written == UserWrite::Failed) {
             return false;
         }
+        // The same game kept already: a run killed after its replay was written but before
+        // its journal went, whose journal now comes round again.
+        std::vector<unsigned char> there;
+        UserFileError ignored;
+        if (UserFiles_Read(folder, name.c_str(), bytes.size(), there, ignored) && there == bytes) {
+            return true;
+        }
     }
     UserFiles_Say(error, "%s: a thousand replays already share the name %s", folder.path,
                   ReplayFile_Name(header, 1).c_str());

@@ -15,7 +15,8 @@
 bool ReplayStore_Open(UserFolder& folder, UserFileError& error);
 
 // Keeps a replay file under a name of its own (ReplayFile_Name), written whole
-// (user_files.h). The name it got goes to `name`.
+// (user_files.h), unless a file of the folder under one of those names holds the very same
+// bytes: the game is kept once. The name it has goes to `name`.
 bool ReplayStore_Keep(const UserFolder& folder, const ReplayHeader& header, const std::vector<std::uint8_t>& bytes,
                       std::string& name, UserFileError& error);
 // A journal's file read whole, up to the cap, and its records found: the bytes go to

@@ -17,6 +17,8 @@ UserFolder folder;
 bool folderOpen = false;
 bool kept = false;       // what the file holds, as far as this run knows
 bool writeFailed = false; // said once; later changes are not tried again
+// Why the folder could not be opened: said at the first change, the first time it matters.
+UserFileError openFailed;
 
 bool IsBlank(unsigned char c)
 {
@@ -104,12 +106,13 @@ bool SoundSetting_Start()
     SoundSetting_End();
     kept = false;
     writeFailed = false;
+    openFailed = UserFileError{};
     UserFileError error;
-    if (!UserFiles_Open(folder, UserPlace::Settings, nullptr, error)) {
-        std::fprintf(stderr, "kelmo: the sound setting is not kept: %s\n", error.text);
+    if (!UserFiles_Open(folder, UserPlace::Settings, nullptr, openFailed)) {
         return false;
     }
     folderOpen = true;
+    UserFiles_RemoveLeftovers(folder);
     std::vector<unsigned char> bytes;
     if (!UserFiles_Read(folder, FileName, SizeCap, bytes, error)) {
         if (!error.missing) {
@@ -134,10 +137,15 @@ void SoundSetting_StartedAs(bool muted)
 
 void SoundSetting_Follow(bool muted)
 {
-    if (muted == kept || !folderOpen || writeFailed) {
+    if (muted == kept || writeFailed) {
         return;
     }
     kept = muted;
+    if (!folderOpen) {
+        std::fprintf(stderr, "kelmo: the sound setting is not kept: %s\n", openFailed.text);
+        writeFailed = true;
+        return;
+    }
     const char* text = muted ? "sound=off\n" : "sound=on\n";
     UserFileError error;
     if (UserFiles_Write(folder, FileName, text, std::strlen(text), true, error) != UserWrite::Done) {

@@ -49,6 +49,16 @@ bool UserFiles_Read(const UserFolder& folder, const char* name, std::size_t limi
 // with a dot (temporary files) are left out.
 std::vector<std::string> UserFiles_List(const UserFolder& folder, const char* suffix);
 bool UserFiles_Remove(const UserFolder& folder, const char* name);
+// Removes the temporary files a killed run left in the folder: names the game gives them
+// (UserFiles_Temporary), regular files of ours that no live run holds (each is held by its
+// writer for as long as it is written: POSIX, a lock; Windows, a file opened for nobody
+// else) and, on POSIX, last written over a second ago, before this start. Anything else
+// in the folder is never touched.
+void UserFiles_RemoveLeftovers(const UserFolder& folder);
+// True for the names of the game's temporary files: ".NAME.PROCESS.COUNT.tmp" of a whole
+// file being written (UserFiles_Write) and ".STARTED-PROCESS.journal.tmp" of a journal being
+// made (journal_file.h).
+bool UserFiles_Temporary(const char* name);
 
 // Sets `error` printf-style (shared by both forms).
 void UserFiles_Say(UserFileError& error, const char* format, ...)

@@ -3,6 +3,7 @@
 #include "platform/desktop/user_files.h"
 
 #include "platform/desktop/posix_files.h"
+#include "platform/desktop/test_stop.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -186,22 +188,26 @@ UserWrite UserFiles_Write(const UserFolder& folder, const char* name, const void
         UserFiles_Say(error, "%s: cannot write in the folder: %s", folder.path, std::strerror(errno));
         return UserWrite::Failed;
     }
-    // On the disk before the rename: a crash then leaves the old file or the new one whole.
-    bool ok = WriteAll(file, bytes, size) && fsync(file) == 0;
+    // Held while it is written and renamed, so that a start meanwhile never takes it for
+    // one a killed run left (UserFiles_RemoveLeftovers); on a file system without locks
+    // nothing is ever taken for one, and the write goes on all the same. On the disk
+    // before the rename: a crash then leaves the old file or the new one whole.
+    (void)PosixFiles_Hold(file);
+    bool ok = WriteAll(file, bytes, size);
+    TestStop_At("temporary");
+    ok = ok && fsync(file) == 0;
     int failure = errno;
-    if (close(file) != 0 && ok) {
-        ok = false;
-        failure = errno;
-    }
     if (ok) {
         const int renamed = replace ? renameat(folder.handle, temporary, folder.handle, name)
                                     : PosixFiles_RenameNoReplace(folder.handle, temporary, name);
         if (renamed == 0) {
+            close(file);
             fsync(folder.handle);
             return UserWrite::Done;
         }
         failure = errno;
     }
+    close(file);
     unlinkat(folder.handle, temporary, 0);
     if (ok && failure == EEXIST) {
         return UserWrite::Taken;
@@ -255,4 +261,44 @@ std::vector<std::string> UserFiles_List(const UserFolder& folder, const char* su
 bool UserFiles_Remove(const UserFolder& folder, const char* name)
 {
     return unlinkat(folder.handle, name, 0) == 0;
+}
+
+void UserFiles_RemoveLeftovers(const UserFolder& folder)
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const int again = openat(folder.handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (again < 0) {
+        return;
+    }
+    DIR* entries = fdopendir(again);
+    if (entries == nullptr) {
+        close(again);
+        return;
+    }
+    while (const dirent* entry = readdir(entries)) {
+        const char* name = entry->d_name;
+        if (!UserFiles_Temporary(name)) {
+            continue;
+        }
+        const int file = openat(folder.handle, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (file < 0) {
+            continue;
+        }
+        struct stat held;
+        struct stat named;
+        // Last written a second ago or more: a writer takes its lock a moment after making
+        // the file, and that moment is not taken for a kill.
+        const bool old = fstat(file, &held) == 0
+            && (held.st_mtim.tv_sec < now.tv_sec - 1
+                || (held.st_mtim.tv_sec == now.tv_sec - 1 && held.st_mtim.tv_nsec <= now.tv_nsec));
+        // Removed while held, and only when the name still is that file.
+        if (old && S_ISREG(held.st_mode) && held.st_uid == geteuid() && PosixFiles_Hold(file)
+            && fstatat(folder.handle, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev
+            && named.st_ino == held.st_ino) {
+            unlinkat(folder.handle, name, 0);
+        }
+        close(file);
+    }
+    closedir(entries);
 }

@@ -237,3 +237,23 @@ bool UserFiles_Remove(const UserFolder& folder, const char* name)
 {
     return DeleteFileW(FilePath(folder, name).c_str()) != 0;
 }
+
+void UserFiles_RemoveLeftovers(const UserFolder& folder)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((FolderPath(folder) + L"\\.*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        char name[1024];
+        Narrow(found.cFileName, name, sizeof name);
+        // A file being written is open for nobody else, so its delete fails: only what a
+        // killed run left goes.
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0
+            && UserFiles_Temporary(name)) {
+            DeleteFileW(FilePath(folder, name).c_str());
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}

@@ -1,13 +1,12 @@
 // Watching a replay in the game's window. Each shown frame: pump, present (the picture on
 // the canvas, drawn by the last frame that was drawn), Esc, the watcher's keys, then the
-// frames the speed asks for, only the last of them drawn. The picture is always kept on
-// the canvas (kit_mode.h), so a paused or slow replay shows its last picture again
-// without running a frame.
+// frames the speed asks for, only the last of them drawn. A paused or slow replay draws
+// nothing between its frames: the kit keeps the last frame's draws (sdl_draws.h) and draws
+// the picture again when the window needs it, without running a frame.
 #include "platform/desktop/desktop_run.h"
 
 #include "platform/desktop/kit_mode.h"
 #include "platform/desktop/left_journals.h"
-#include "platform/desktop/picture_canvas.h"
 #include "platform/desktop/replay_store.h"
 #include "platform/kit.h"
 #include "platform/kit_game.h"
@@ -32,6 +31,21 @@ bool Load(const char* what, std::vector<std::uint8_t>& bytes, std::string& shown
 {
     shown = what;
     ReplayError error;
+    if (std::strcmp(what, "-") == 0) {
+        shown = "standard input";
+        std::vector<std::uint8_t> input;
+        const char* why = nullptr;
+        if (!RegularFile_ReadInput(ReplayLink_InputCap, input, &why)) {
+            std::fprintf(stderr, "kelmo: standard input: %s\n",
+                         why == RegularFile_TooLarge ? "more than a replay file or a link holds" : why);
+            return false;
+        }
+        if (!ReplayLink_FromInput(input, bytes, error)) {
+            std::fprintf(stderr, "kelmo: standard input: %s\n", error.text);
+            return false;
+        }
+        return true;
+    }
     if (std::strstr(what, "#r=") != nullptr) {
         shown = "link";
         if (!ReplayLink_Read(what, std::strlen(what), bytes, error)) {
@@ -164,11 +178,6 @@ int DesktopRun_Watch(const char* what, const RunObserver* observer)
             }
         }
         const auto frames = static_cast<std::uint32_t>(WatchState_Frames(watcher.state));
-        // A canvas made anew (the window resized, a lost device) holds no picture: a paused
-        // or slow replay would show black until its next frame, so its frame is drawn again.
-        if (PictureCanvas_Remade() && frames == 0 && player.frames > 0) {
-            SdlReplay_RunTo(player, player.frames);
-        }
         SdlReplay_Run(player, frames);
         ShowTitle(watcher);
         if (player.end.ended && !reported) {

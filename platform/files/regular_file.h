@@ -16,5 +16,10 @@
 // or the system's own reason), valid until the next call.
 bool RegularFile_Read(const char* path, std::size_t limit, std::vector<unsigned char>& contents,
                       const char** why = nullptr);
+// True with standard input's bytes in `contents`, read to its end, when there are at most
+// `limit` of them (a pipe, a file, a terminal; binary, untranslated). Past the limit it
+// stops reading at once and gives false with `why` set to RegularFile_TooLarge; a failed
+// read gives false with the system's reason.
+bool RegularFile_ReadInput(std::size_t limit, std::vector<unsigned char>& contents, const char** why = nullptr);
 // The `why` of a file past the limit, for a caller with words of its own for that.
 inline constexpr char RegularFile_TooLarge[] = "larger than the limit";

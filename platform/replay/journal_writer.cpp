@@ -50,7 +50,8 @@ void JournalWriter_Frame(JournalWriter& writer, int pad)
         writer.lastPad = pad;
     }
     ++writer.frames;
-    if (writer.frames - writer.batchStart >= JournalWriter_BatchFrames
+    const std::uint32_t batchFrames = writer.batchStart == 0 ? JournalWriter_FirstBatchFrames : JournalWriter_BatchFrames;
+    if (writer.frames - writer.batchStart >= batchFrames
         || writer.batchRecords >= JournalWriter_BatchRecords / 2) {
         JournalWriter_Flush(writer);
     }

@@ -1,6 +1,6 @@
 // Turns the frames of a run into its journal (journal.h) as they are played: a record for
-// each change of the pad, and every five seconds of frames (or sooner, when the memory set
-// aside for them is half full) the batch so far with a count at its end, handed to the
+// each change of the pad, half a second of frames in, then every five seconds of frames (or
+// sooner, when the memory set aside for them is half full) the batch so far with a count at its end, handed to the
 // kit's sink in one piece. The kit's sink keeps it: a plain write to the journal's file on
 // the desktop, the page's store in a browser.
 //
@@ -15,6 +15,9 @@
 
 // Frames between two batches: five seconds of play.
 constexpr std::uint32_t JournalWriter_BatchFrames = 5 * 60;
+// The first batch comes sooner, so that a run killed on its title screen still leaves a
+// journal with frames in it: half a second.
+constexpr std::uint32_t JournalWriter_FirstBatchFrames = 30;
 // A batch holds at most a change a frame and its count; it goes out once half full.
 constexpr std::size_t JournalWriter_BatchRecords = 2 * (JournalWriter_BatchFrames + 1);
 

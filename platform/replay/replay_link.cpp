@@ -94,3 +94,26 @@ bool ReplayLink_Read(const char* link, std::size_t length, std::vector<std::uint
         return notBase64(count - 1);
     return true;
 }
+
+bool ReplayLink_FromInput(const std::vector<std::uint8_t>& input, std::vector<std::uint8_t>& bytes,
+                          ReplayError& error)
+{
+    static const std::uint8_t Magic[] = {'K', 'E', 'L', 'R'};
+    if (input.size() >= sizeof Magic && std::memcmp(input.data(), Magic, sizeof Magic) == 0) {
+        bytes = input;
+        return true;
+    }
+    auto blank = [](std::uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t from = 0;
+    std::size_t to = input.size();
+    while (from < to && blank(input[from]))
+        ++from;
+    while (to > from && blank(input[to - 1]))
+        --to;
+    if (from == to) {
+        ReplayError_Set(error, "empty: a replay file or a link goes there");
+        bytes.clear();
+        return false;
+    }
+    return ReplayLink_Read(reinterpret_cast<const char*>(input.data() + from), to - from, bytes, error);
+}

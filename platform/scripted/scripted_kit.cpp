@@ -35,6 +35,7 @@ int drawCount;
 char textArena[TextArenaSize];
 int textUsed;
 bool overflowed;
+int clears;
 
 int sounds[ScriptedKit_MaxSounds];
 int soundCount;
@@ -105,10 +106,12 @@ void ScriptedKit_BeginFrame()
     drawCount = 0;
     textUsed = 0;
     overflowed = false;
+    clears = 0;
     soundCount = 0;
 }
 
 int ScriptedKit_DrawCount() { return drawCount; }
+int ScriptedKit_ClearCount() { return clears; }
 const ScriptedDraw& ScriptedKit_Draw(int index) { return draws[index]; }
 bool ScriptedKit_Overflowed() { return overflowed; }
 int ScriptedKit_EndCalls() { return endCalls; }
@@ -127,7 +130,11 @@ int Kit_Pump()
 }
 
 int Kit_Present() { return 0; }
-int Kit_Clear() { return 0; }
+int Kit_Clear()
+{
+    ++clears;
+    return 0;
+}
 int Kit_EscHeld() { return escHeld ? 1 : 0; }
 int Kit_PadState() { return pad; }
 
@@ -155,7 +162,7 @@ void Kit_DrawImage(int x, int y, int handle)
     ScriptedDraw* draw = NextDraw();
     if (!draw)
         return;
-    *draw = ScriptedDraw{ScriptedKit_DrawImage, x, y, images[handle].name, images[handle].tile, nullptr, 0};
+    *draw = ScriptedDraw{ScriptedKit_DrawImage, x, y, images[handle].name, images[handle].tile, nullptr, 0, handle};
 }
 
 void Kit_DrawText(int x, int y, int color, const char* text)
@@ -171,7 +178,7 @@ void Kit_DrawText(int x, int y, int color, const char* text)
     char* copy = textArena + textUsed;
     std::memcpy(copy, text, length + 1);
     textUsed += length + 1;
-    *draw = ScriptedDraw{ScriptedKit_DrawText, x, y, nullptr, -1, copy, color};
+    *draw = ScriptedDraw{ScriptedKit_DrawText, x, y, nullptr, -1, copy, color, -1};
 }
 
 void Kit_PlaySound(int sound)

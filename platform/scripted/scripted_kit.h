@@ -13,6 +13,7 @@ struct ScriptedDraw {
     int tile;          // tile index within a strip, -1 for a whole image
     const char* text;  // the text as drawn, after formatting
     int color;
+    int handle;        // the image's handle, -1 for a text
 };
 
 // Forgets images, failures, draws and the script; the pad reads 0 and Esc is up.
@@ -31,6 +32,8 @@ void ScriptedKit_OnPump(int (*script)(int pumps));
 void ScriptedKit_BeginFrame();
 int ScriptedKit_DrawCount();
 const ScriptedDraw& ScriptedKit_Draw(int index);
+// Kit_Clear calls since the frame began.
+int ScriptedKit_ClearCount();
 // True when a draw was dropped because the frame's record was full.
 bool ScriptedKit_Overflowed();
 // The sounds played since the frame began, in the order asked. A frame keeps the first

@@ -70,7 +70,11 @@ public:
     QuietStderr& operator=(const QuietStderr&) = delete;
 
 private:
-    [[maybe_unused]] int saved = -1;
+    // Only where it is used: GCC 10 (the portable build's) ignores [[maybe_unused]] on a
+    // member, with a warning, and clang warns of an unused private field.
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+    int saved = -1;
+#endif
 };
 
 // KELMO_SOUND: "off" starts muted, "on" does not, whatever the player last left; unset (or

@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_events.h"
 
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_draws.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_kit.h"
 #include "platform/sdl/watch_keys.h"
@@ -17,8 +18,9 @@ SdlEventLeft SdlEvents_Handle(const SDL_Event& event, bool watching)
     if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
         // The renderer lost its textures (a Direct3D device reset after a display-mode
         // change, a driver reset, the lock screen, a lost WebGL context): make them again
-        // from the kept pixels.
+        // from the kept pixels, and draw the picture on the screen again.
         SdlKit_RemakeTextures();
+        SdlDraws_Stale();
         return event.type == SDL_RENDER_DEVICE_RESET ? SdlEventLeft::DeviceReset : SdlEventLeft::TargetsReset;
     }
     if (event.type == SDL_KEYDOWN && SdlAudio_IsMuteKey(event.key)) {

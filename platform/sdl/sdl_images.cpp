@@ -3,6 +3,7 @@
 #include "platform/sdl/image_decode.h"
 #include "platform/kit.h"
 #include "platform/files/regular_file.h"
+#include "platform/sdl/sdl_draws.h"
 #include "platform/sdl/sdl_kit.h"
 
 #include <vector>
@@ -249,9 +250,9 @@ int Kit_LoadTiles(const char* name, int count, int across, int down, int w, int 
     return 0;
 }
 
-void Kit_DrawImage(int x, int y, int handle)
+void SdlImages_Draw(int x, int y, int handle)
 {
-    if (handle < 0 || handle >= imageCount || SdlKit_Renderer == nullptr || !SdlKit_Drawing) {
+    if (handle < 0 || handle >= imageCount || SdlKit_Renderer == nullptr) {
         return;
     }
     const Image& image = images[handle];
@@ -260,4 +261,12 @@ void Kit_DrawImage(int x, int y, int handle)
     }
     const SDL_Rect target{x, y, image.source.w, image.source.h};
     SDL_RenderCopy(SdlKit_Renderer, textures[image.texture], &image.source, &target);
+}
+
+void Kit_DrawImage(int x, int y, int handle)
+{
+    if (handle < 0 || handle >= imageCount || SdlKit_Renderer == nullptr || !SdlKit_Drawing) {
+        return;
+    }
+    DrawList_Image(SdlDraws_Recording(), x, y, handle);
 }

@@ -13,6 +13,9 @@ void SdlImages_SetScale(SDL_ScaleMode mode);
 // Destroys every texture; all handles become invalid. Refusals, failures and the headless
 // way of loading are forgotten too.
 void SdlImages_Release();
+// Draws an image to the renderer now, as a frame's list is replayed (Kit_DrawImage only
+// records the draw).
+void SdlImages_Draw(int x, int y, int handle);
 
 // What a replay needs of the images. Images are named by their file name alone, without
 // folders ("tetblock.bmp"), as the game's own names end.

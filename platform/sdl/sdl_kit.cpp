@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_kit.h"
 
 #include "platform/kit.h"
+#include "platform/sdl/sdl_draws.h"
 #include "platform/sdl/sdl_images.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_text.h"
@@ -43,10 +44,10 @@ bool SdlKit_Fail(const char* what)
     return false;
 }
 
-bool SdlKit_StartSdl()
+bool SdlKit_StartSdl(bool report)
 {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        return SdlKit_Fail("no display");
+        return report ? SdlKit_Fail("no display") : false;
     }
     sdlStarted = true;
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -108,10 +109,11 @@ void SdlKit_GrowDrawQueue()
     static char line[513];
     SDL_memset(line, 'M', sizeof line - 1);
     for (int i = 0; i < 2; ++i) {
-        Kit_DrawText(0, 0, Kit_Color(255, 255, 255), line);
+        SdlText_Draw(0, 0, Kit_Color(255, 255, 255), line, static_cast<int>(sizeof line - 1));
     }
     SDL_RenderFlush(SdlKit_Renderer);
-    Kit_Clear();
+    SDL_SetRenderDrawColor(SdlKit_Renderer, 0, 0, 0, 255);
+    SDL_RenderClear(SdlKit_Renderer);
 }
 
 void SdlKit_SeedRandomFromClock()
@@ -131,6 +133,6 @@ int Kit_Clear()
     if (SdlKit_Renderer == nullptr) {
         return -1;
     }
-    SDL_SetRenderDrawColor(SdlKit_Renderer, 0, 0, 0, 255);
-    return SDL_RenderClear(SdlKit_Renderer) == 0 ? 0 : -1;
+    DrawList_Clear(SdlDraws_Recording());
+    return 0;
 }

@@ -16,8 +16,9 @@ extern bool SdlKit_Closed;
 bool SdlKit_Fail(const char* what);
 
 // Starts SDL's video, and its controllers where it can (without them the keyboard still
-// works). The kit sets its hints before. False, reported, when there is no video.
-bool SdlKit_StartSdl();
+// works). The kit sets its hints before. False when there is no video, reported unless
+// `report` is false (a kit that tries again says it once, at its last try).
+bool SdlKit_StartSdl(bool report = true);
 
 // Makes SdlKit_Renderer for SdlKit_Window: accelerated, waiting for the retrace when
 // `vsync` is asked, else SDL's software renderer; then the text atlas and the grown draw

@@ -3,6 +3,7 @@
 #include "platform/kit.h"
 #include "platform/files/regular_file.h"
 #include "platform/sdl/image_decode.h"
+#include "platform/sdl/sdl_draws.h"
 #include "platform/sdl/sdl_kit.h"
 
 #include <vector>
@@ -162,17 +163,14 @@ void SdlText_Release()
     }
 }
 
-void Kit_DrawText(int x, int y, int color, const char* text)
+void SdlText_Draw(int x, int y, int color, const char* text, int length)
 {
-    if (!SdlKit_Drawing) {
-        return;
-    }
     SDL_Texture* atlas = TintFor(color);
     if (atlas == nullptr || SdlKit_Renderer == nullptr) {
         return;
     }
     int left = x;
-    for (const char* p = text; *p != '\0'; ++p) {
+    for (const char* p = text; p != text + length; ++p) {
         if (*p == '\n') {
             left = x;
             y += SdlText_LineAdvance;
@@ -188,4 +186,12 @@ void Kit_DrawText(int x, int y, int color, const char* text)
         }
         left += SdlText_CellWidth;
     }
+}
+
+void Kit_DrawText(int x, int y, int color, const char* text)
+{
+    if (!SdlKit_Drawing || SdlKit_Renderer == nullptr) {
+        return;
+    }
+    DrawList_Text(SdlDraws_Recording(), x, y, color, text);
 }

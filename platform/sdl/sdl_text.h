@@ -26,6 +26,9 @@ void SdlText_Recreate(SDL_Renderer* renderer);
 // How the atlas is sampled when drawn scaled (sdl_kit.h: SdlKit_SetTextureScale).
 void SdlText_SetScale(SDL_ScaleMode mode);
 void SdlText_Release();
+// Draws `length` bytes of text to the renderer now, as a frame's list is replayed
+// (Kit_DrawText only records the draw).
+void SdlText_Draw(int x, int y, int color, const char* text, int length);
 
 // Cell size and line advance of the game's text.
 constexpr int SdlText_CellWidth = 8;

@@ -1,9 +1,9 @@
 // The page around the game: whether the player is here, fullscreen, the messages when the
 // game ends or fails, and the game's start (Module, then kelmo.js). How the picture is
-// shown is fit.js's, the sound sound.js's; the replays, their list and which run comes
-// first are replays.js's. index.html loads it after touch.js, fit.js, sound.js and
-// replays.js; the page carries no script of its own, so its Content-Security-Policy can
-// refuse inline scripts.
+// shown is fit.js's, the sound sound.js's; the replays and which run comes first are
+// replays.js's (the kept games replays_store.js's, their list replays_list.js's). index.html
+// loads it after touch.js, fit.js, sound.js and the replays' scripts; the page carries no
+// script of its own, so its Content-Security-Policy can refuse inline scripts.
 (function () {
   'use strict';
   var game = document.getElementById('game');

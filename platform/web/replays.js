@@ -2,7 +2,7 @@
 // link, a file, a game from the list) is watched in the game's canvas.
 //
 // Keeping: the game's kit records the run (platform/web/web_recorder.h) and hands the page
-// its journal piece by piece (Module.onKelmoJournal): the header at the start, a batch every
+// its journal piece by piece (Module.onKelmoJournal): the header at the start, a batch half a second in and then every
 // five seconds of frames, each with the score and state hash its last frame came to. The
 // pieces go to IndexedDB as they come, and the page asks the kit for what it holds when it
 // is hidden or closed (kept in localStorage as well, whose writes cannot be cut short), so
@@ -20,47 +20,24 @@
 // files and links are cut at its caps before they are read, and what the page shows of
 // them is text, never markup.
 //
-// index.html loads it after touch.js and fit.js, before page.js, which starts it.
+// Here: the runs (a game played, a replay watched), the replays opened from files and links,
+// and the page's start; the kept games are replays_store.js's, their list and the line below
+// the picture replays_list.js's. index.html loads it after those two, touch.js and fit.js,
+// before page.js, which starts it.
 (function () {
   'use strict';
-  var DB_NAME = 'kelmo';
-  var DB_VERSION = 1;
-  var JOURNAL = 'journal';   // the pieces of runs' journals: { id, seq, bytes, frames, score, hash, at }
-  var REPLAYS = 'replays';   // replay files: { id, name, playedAt, score, frames, hash, bytes }
-  var LOCK = 'kelmo-journal-';
-  // A piece handed over as the page is hidden or closed is kept in localStorage too, whose
-  // writes are done before the call returns: IndexedDB's may not finish before the page goes.
-  // Key: TAIL + id + ' ' + seq.
-  var TAIL = 'kelmo-tail-';
-  // Without Web Locks a journal is taken for one a closed page left only when nothing was
-  // added to it for this long.
-  var STALE_MS = 60 * 60 * 1000;
-
-  var root = document.documentElement;
-  var canvas = document.getElementById('canvas');
-  var message = document.getElementById('message');
-  var lineBox = document.getElementById('replay-line');
-  var lineText = document.getElementById('replay-text');
-  var toggle = document.getElementById('games-toggle');
-  var panel = document.getElementById('games');
-  var note = document.getElementById('games-note');
-  var list = document.getElementById('games-list');
-  var openButton = document.getElementById('games-open');
-  var fileInput = document.getElementById('games-file');
-
+  var K = window.KelmoReplays = window.KelmoReplays || {};
   var Module = null;
   var resume = null;
   var runtime = false;      // the game's runtime is up
   var mode = '';            // 'play' or 'watch' while a run goes on
-  var db = null;
-  var dbState = 'opening';  // then 'open' or 'refused'
-  var dbWaiting = [];       // called with the database (or null) once it is open or refused
-  var memory = [];          // the replays kept when there is no database
-  var journal = null;       // the journal of the game being played
   var watched = null;       // the replay watched last: { bytes, link, label }
   var waitingFile = null;   // a file opened before the runtime was up
-  var records = [];         // the list as shown
-  var leaving = false;      // the page is being hidden or closed
+
+  var root = document.documentElement;
+  var message = document.getElementById('message');
+  var openButton = document.getElementById('games-open');
+  var fileInput = document.getElementById('games-file');
 
   // --- the game's kit ---------------------------------------------------------------
 
@@ -85,291 +62,10 @@
     return new TextEncoder().encode(text);
   }
 
-  function concat(pieces) {
-    var size = 0;
-    pieces.forEach(function (piece) { size += piece.length; });
-    var bytes = new Uint8Array(size);
-    var at = 0;
-    pieces.forEach(function (piece) { bytes.set(piece, at); at += piece.length; });
-    return bytes;
-  }
-
-  function hashWords(hex) {
-    return [parseInt(hex.slice(0, 8), 16) >>> 0, parseInt(hex.slice(8, 16), 16) >>> 0];
-  }
-
-  // --- the database ------------------------------------------------------------------
-
-  function whenDb(then) {
-    if (dbState === 'opening') dbWaiting.push(then);
-    else then(db);
-  }
-
-  function settle(state) {
-    dbState = state;
-    var waiting = dbWaiting;
-    dbWaiting = [];
-    waiting.forEach(function (then) { then(db); });
-    render();
-    takeLeftJournals();
-  }
-
-  function openDatabase() {
-    var request;
-    try {
-      request = window.indexedDB.open(DB_NAME, DB_VERSION);
-    } catch (e) {
-      settle('refused');
-      return;
-    }
-    request.onupgradeneeded = function () {
-      var d = request.result;
-      if (!d.objectStoreNames.contains(JOURNAL)) d.createObjectStore(JOURNAL, { keyPath: ['id', 'seq'] });
-      if (!d.objectStoreNames.contains(REPLAYS)) d.createObjectStore(REPLAYS, { keyPath: 'id' });
-    };
-    request.onsuccess = function () {
-      db = request.result;
-      // Another page of a newer build upgrades the database: let it.
-      db.onversionchange = function () { db.close(); db = null; };
-      // What the game recorded while the database opened.
-      if (journal) journal.pieces.forEach(function (piece, seq) { putPiece(journal, seq, piece); });
-      settle('open');
-    };
-    request.onerror = function (e) {
-      if (e && e.preventDefault) e.preventDefault();
-      settle('refused');
-    };
-  }
-
-  function store(name, write) {
-    return db.transaction(name, write ? 'readwrite' : 'readonly').objectStore(name);
-  }
-
-  function all(name, then) {
-    var request = store(name, false).getAll();
-    request.onsuccess = function () { then(request.result || []); };
-    request.onerror = function () { then([]); };
-  }
-
-  function journalRange(id) {
-    return IDBKeyRange.bound([id, 0], [id, Infinity]);
-  }
-
-  function putPiece(j, seq, bytes) {
-    if (leaving) keepTail(j, seq, bytes);
-    if (!db) return;
-    try {
-      store(JOURNAL, true).put({ id: j.id, seq: seq, bytes: bytes, frames: j.frames, score: j.score, hash: j.hash,
-                                 at: Date.now() });
-    } catch (e) {
-      console.warn('kelmo: a piece of this game\'s journal is not kept: ' + e);
-    }
-  }
-
-  // Keeps a replay and lets its journal go, in one transaction; then() once it is done.
-  function keepReplay(record, then) {
-    whenDb(function (d) {
-      if (!d) {
-        memory.push(record);
-        then(true);
-        return;
-      }
-      var started = performance.now();
-      var tx;
-      try {
-        tx = d.transaction([REPLAYS, JOURNAL], 'readwrite');
-        tx.objectStore(REPLAYS).put(record);
-        tx.objectStore(JOURNAL).delete(journalRange(record.id));
-      } catch (e) {
-        memory.push(record);
-        then(false);
-        return;
-      }
-      tx.oncomplete = function () {
-        api.keepMs = performance.now() - started;
-        then(true);
-      };
-      tx.onerror = tx.onabort = function () {
-        // Kept for this page at least (a full quota, say).
-        memory.push(record);
-        then(false);
-      };
-    });
-  }
-
-  function dropJournal(id) {
-    dropTails(id);
-    if (db) {
-      try { store(JOURNAL, true).delete(journalRange(id)); } catch (e) { /* gone with the database */ }
-    }
-  }
-
-  // --- the pieces kept as the page went -------------------------------------------------
-
-  function storage() {
-    try { return window.localStorage; } catch (e) { return null; }
-  }
-
-  function keepTail(j, seq, bytes) {
-    var local = storage();
-    if (!local) return;
-    try {
-      local.setItem(TAIL + j.id + ' ' + seq, JSON.stringify({
-        id: j.id, seq: seq, frames: j.frames, score: j.score, hash: j.hash, at: Date.now(),
-        bytes: btoa(String.fromCharCode.apply(null, bytes))
-      }));
-    } catch (e) { /* full or refused: IndexedDB may have it */ }
-  }
-
-  // The pieces kept in localStorage, as IndexedDB holds them.
-  function tails() {
-    var local = storage();
-    var found = [];
-    if (!local) return found;
-    try {
-      for (var i = 0; i < local.length; ++i) {
-        var key = local.key(i);
-        if (key.indexOf(TAIL) !== 0) continue;
-        var piece = JSON.parse(local.getItem(key));
-        piece.bytes = Uint8Array.from(atob(piece.bytes), function (c) { return c.charCodeAt(0); });
-        found.push(piece);
-      }
-    } catch (e) { /* a piece that is not ours: the others still count */ }
-    return found;
-  }
-
-  function dropTails(id) {
-    var local = storage();
-    if (!local) return;
-    try {
-      var keys = [];
-      for (var i = 0; i < local.length; ++i) {
-        if (local.key(i).indexOf(TAIL + id + ' ') === 0) keys.push(local.key(i));
-      }
-      keys.forEach(function (key) { local.removeItem(key); });
-    } catch (e) { /* refused */ }
-  }
-
-  // --- recording ----------------------------------------------------------------------
-
-  function newId() {
-    return Date.now().toString(36) + '-' + Math.random().toString(36).slice(2, 10);
-  }
-
-  // The kit's journal, piece by piece (web_recorder.h).
-  function onJournal(kind, bytes, frames, score, hash) {
-    if (kind === 'start') {
-      journal = { id: newId(), pieces: [bytes], frames: frames, score: score, hash: hash, release: null };
-      holdLock(journal);
-      putPiece(journal, 0, bytes);
-      return;
-    }
-    if (!journal) return;
-    journal.frames = frames;
-    journal.score = score;
-    journal.hash = hash;
-    if (kind === 'batch') {
-      journal.pieces.push(bytes);
-      putPiece(journal, journal.pieces.length - 1, bytes);
-    } else if (kind === 'end') {
-      var ended = journal;
-      journal = null;
-      // Out of the kit's call before the kit is called again.
-      Promise.resolve().then(function () { keepJournal(ended); });
-    }
-  }
-
-  function holdLock(j) {
-    if (!(navigator.locks && navigator.locks.request)) return;
-    try {
-      navigator.locks.request(LOCK + j.id, function () {
-        return new Promise(function (resolve) { j.release = resolve; });
-      }).catch(function () {});
-    } catch (e) { /* no locks here */ }
-  }
-
-  // A journal as a replay: the kit's answer, or { error }.
-  function replayOf(pieces, frames, score, hash) {
-    var words = hashWords(hash);
-    return ask('_kelmo_replay_of_journal', concat(pieces), [frames, score, words[0], words[1]]);
-  }
-
-  function recordOf(id, made) {
-    return { id: id, name: made.name, playedAt: made.playedAt, score: made.score, frames: made.frames, hash: made.hash,
-             bytes: made.bytes };
-  }
-
-  function keepJournal(j) {
-    var made = replayOf(j.pieces, j.frames, j.score, j.hash);
-    if (made.error) {
-      tell('This game\'s replay is not kept: ' + made.error, 'bad');
-      dropJournal(j.id);
-      if (j.release) j.release();
-      return;
-    }
-    keepReplay(recordOf(j.id, made), function () {
-      dropTails(j.id);
-      if (j.release) j.release();
-      render();
-    });
-  }
-
-  // Journals left by pages that were closed: each becomes a replay, up to its last piece
-  // that follows from those before it.
-  function takeLeftJournals() {
-    if (!offered() || !db) return;
-    all(JOURNAL, function (pieces) {
-      var byId = {};
-      pieces.concat(tails()).forEach(function (piece) {
-        var own = byId[piece.id] = byId[piece.id] || [];
-        if (!own.some(function (kept) { return kept.seq === piece.seq; })) own.push(piece);
-      });
-      Object.keys(byId).forEach(function (id) {
-        if (journal && journal.id === id) return;
-        var own = byId[id].sort(function (a, b) { return a.seq - b.seq; });
-        if (navigator.locks && navigator.locks.request) {
-          navigator.locks.request(LOCK + id, { ifAvailable: true }, function (lock) {
-            return lock ? takeJournal(id, own) : null;
-          }).catch(function () {});
-        } else if (Date.now() - own[own.length - 1].at > STALE_MS) {
-          takeJournal(id, own);
-        }
-      });
-    });
-  }
-
-  function takeJournal(id, pieces) {
-    var whole = [];
-    while (whole.length < pieces.length && pieces[whole.length].seq === whole.length) whole.push(pieces[whole.length]);
-    var last = whole[whole.length - 1];
-    if (!last || last.frames === 0) {
-      dropJournal(id);
-      return null;
-    }
-    var made = replayOf(whole.map(function (piece) { return piece.bytes; }), last.frames, last.score, last.hash);
-    if (made.error) {
-      console.warn('kelmo: a game a closed page left is not kept: ' + made.error);
-      dropJournal(id);
-      return null;
-    }
-    return new Promise(function (resolve) {
-      keepReplay(recordOf(id, made), function () {
-        dropTails(id);
-        render();
-        resolve();
-      });
-    });
-  }
-
   // What the batch holds goes to the page now: it may never run again.
   function flush() {
     if (mode !== 'play' || !offered()) return;
-    leaving = true;
-    try {
-      Module._kelmo_recording_flush();
-    } finally {
-      leaving = false;
-    }
+    K.store.whileLeaving(function () { Module._kelmo_recording_flush(); });
   }
 
   // --- watching -----------------------------------------------------------------------
@@ -395,7 +91,7 @@
     watched = { bytes: bytes, link: link, label: label };
     mode = 'watch';
     setWatching(true);
-    tell('', '');
+    K.list.tell('', '');
     Module.kelmoBytes = bytes;
     var started = Module._kelmo_watch(link ? 1 : 0);
     Module.kelmoBytes = null;
@@ -412,7 +108,7 @@
     stopRun();
     clearAddress();
     setWatching(false);
-    tell('', '');
+    K.list.tell('', '');
     mode = 'play';
     if (Module._kelmo_play() === 0) resume();
     else mode = '';
@@ -426,9 +122,9 @@
   function onWatch(title, line, frame, frames) {
     document.title = title;
     if (line) {
-      tell(capital(line), /match the file/.test(line) ? 'good' : 'bad');
+      K.list.tell(capital(line), /match the file/.test(line) ? 'good' : 'bad');
     } else {
-      tell(capital(title.replace(/^Kelmo - /, '')), '');
+      K.list.tell(capital(title.replace(/^Kelmo - /, '')), '');
     }
   }
 
@@ -436,12 +132,12 @@
     mode = '';
     setWatching(false);
     var label = watched && watched.label;
-    tell('This replay cannot be played: ' + (label ? label + ': ' : '') + line, 'bad', [button('Play a game', play)]);
+    K.list.tell('This replay cannot be played: ' + (label ? label + ': ' : '') + line, 'bad', [K.list.button('Play a game', play)]);
     offerToPlay('This replay cannot be played.');
   }
 
   function onNote(line) {
-    tell(line, 'bad');
+    K.list.tell(line, 'bad');
   }
 
   // No run: the stage offers one.
@@ -451,7 +147,7 @@
     var p = document.createElement('p');
     p.textContent = text;
     box.appendChild(p);
-    box.appendChild(button('Play a game', play, 'again'));
+    box.appendChild(K.list.button('Play a game', play, 'again'));
     if (extra) box.appendChild(extra);
     message.appendChild(box);
     message.hidden = false;
@@ -465,188 +161,14 @@
     if (was === 'watch') {
       setWatching(false);
       var again = watched;
-      offerToPlay('The replay has stopped.', again ? button('Watch it again', function () {
+      offerToPlay('The replay has stopped.', again ? K.list.button('Watch it again', function () {
         watch(again.bytes, again.link, again.label);
       }, 'again') : null);
       return true;
     }
     // A game: kept as soon as the kit has made its replay; the list shows it.
-    showList(true);
+    K.list.showList(true);
     return false;
-  }
-
-  // --- the line below the picture ------------------------------------------------------
-
-  function button(text, action, className) {
-    var b = document.createElement('button');
-    b.type = 'button';
-    b.textContent = text;
-    if (className) b.className = className;
-    b.addEventListener('click', action);
-    return b;
-  }
-
-  // A line of text (never markup) with buttons after it; '' hides it.
-  function tell(text, kind, buttons) {
-    while (lineBox.lastChild !== lineText) lineBox.removeChild(lineBox.lastChild);
-    lineText.textContent = text;
-    lineBox.className = kind || '';
-    (buttons || []).forEach(function (b) { lineBox.appendChild(document.createTextNode(' ')); lineBox.appendChild(b); });
-    lineBox.hidden = !text;
-  }
-
-  // --- the list -------------------------------------------------------------------------
-
-  function two(n) {
-    return (n < 10 ? '0' : '') + n;
-  }
-
-  function dateOf(record) {
-    var d = new Date(record.playedAt * 1000);
-    return d.getFullYear() + '-' + two(d.getMonth() + 1) + '-' + two(d.getDate()) + ' ' + two(d.getHours()) + ':' +
-        two(d.getMinutes());
-  }
-
-  function lengthOf(record) {
-    var seconds = Math.round(record.frames / 60);
-    return Math.floor(seconds / 60) + ':' + two(seconds % 60);
-  }
-
-  function render() {
-    var shown = function (found) {
-      records = found.concat(memory).sort(function (a, b) {
-        return b.playedAt - a.playedAt || (a.id < b.id ? 1 : a.id > b.id ? -1 : 0);
-      });
-      while (list.firstChild) list.removeChild(list.firstChild);
-      records.forEach(function (record) { list.appendChild(item(record)); });
-      toggle.textContent = 'Games (' + records.length + ')';
-      note.textContent = dbState === 'refused'
-        ? 'This browser does not let the page keep games (a private window, or the page inside another site): ' +
-          'the games played here are kept only until the page closes.'
-        : records.length ? '' : 'No games kept yet: every game played here is kept.';
-      note.hidden = !note.textContent;
-    };
-    if (db) all(REPLAYS, shown);
-    else if (dbState !== 'opening') shown([]);
-  }
-
-  function item(record) {
-    var li = document.createElement('li');
-    li.className = 'game';
-    li.setAttribute('data-id', record.id);
-    var what = dateOf(record) + ', score ' + record.score;
-    [['game-when', dateOf(record)], ['game-score', 'score ' + record.score], ['game-length', lengthOf(record)]]
-        .forEach(function (field) {
-          var span = document.createElement('span');
-          span.className = field[0];
-          span.textContent = field[1];
-          li.appendChild(span);
-        });
-    var actions = document.createElement('span');
-    actions.className = 'game-actions';
-    [['Watch', 'watch'], ['Share', 'share'], ['Download', 'download'], ['Delete', 'delete']].forEach(function (a) {
-      var b = document.createElement('button');
-      b.type = 'button';
-      b.textContent = a[0];
-      b.setAttribute('data-action', a[1]);
-      b.setAttribute('aria-label', a[0] + ' the game of ' + what);
-      actions.appendChild(b);
-    });
-    li.appendChild(actions);
-    return li;
-  }
-
-  function recordWith(id) {
-    for (var i = 0; i < records.length; ++i) {
-      if (records[i].id === id) return records[i];
-    }
-    return null;
-  }
-
-  function onListClick(e) {
-    var b = e.target.closest ? e.target.closest('button[data-action]') : null;
-    var li = b && b.closest('li');
-    var record = li && recordWith(li.getAttribute('data-id'));
-    if (!record) return;
-    var action = b.getAttribute('data-action');
-    if (action === 'watch') watch(record.bytes, false, 'The game of ' + dateOf(record));
-    else if (action === 'share') share(record);
-    else if (action === 'download') download(record);
-    else if (action === 'delete') remove(record);
-  }
-
-  function linkOf(record) {
-    var made = ask('_kelmo_replay_link', record.bytes, []);
-    return made.link ? location.href.split('#')[0].split('?')[0] + made.link : '';
-  }
-
-  function share(record) {
-    var link = linkOf(record);
-    if (!link) return;
-    if (navigator.share) {
-      navigator.share({ title: 'A game of Kelmo, score ' + record.score, url: link }).then(function () {
-        tell('Shared the link to the game of ' + dateOf(record) + '.', 'good');
-      }, function (error) {
-        if (!error || error.name !== 'AbortError') copy(link, record);
-      });
-      return;
-    }
-    copy(link, record);
-  }
-
-  function copy(link, record) {
-    var byHand = function () {
-      var field = document.createElement('input');
-      field.type = 'text';
-      field.readOnly = true;
-      field.value = link;
-      field.setAttribute('aria-label', 'The link to the game');
-      tell('Copy the link to the game of ' + dateOf(record) + ':', '', [field]);
-      field.select();
-    };
-    if (!(navigator.clipboard && navigator.clipboard.writeText)) {
-      byHand();
-      return;
-    }
-    navigator.clipboard.writeText(link).then(function () {
-      api.copied = link;
-      tell('Copied the link to the game of ' + dateOf(record) + ' (' + link.length + ' characters): ' +
-           'whoever opens it watches the game.', 'good');
-    }, byHand);
-  }
-
-  function download(record) {
-    var url = URL.createObjectURL(new Blob([record.bytes], { type: 'application/octet-stream' }));
-    var a = document.createElement('a');
-    a.href = url;
-    a.download = record.name;
-    a.hidden = true;
-    document.body.appendChild(a);
-    a.click();
-    a.remove();
-    setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
-  }
-
-  function remove(record) {
-    memory = memory.filter(function (kept) { return kept.id !== record.id; });
-    var done = function () {
-      tell('Deleted the game of ' + dateOf(record) + '.', '');
-      render();
-    };
-    if (!db) {
-      done();
-      return;
-    }
-    var tx = db.transaction(REPLAYS, 'readwrite');
-    tx.objectStore(REPLAYS).delete(record.id);
-    tx.oncomplete = done;
-    tx.onerror = done;
-  }
-
-  function showList(open) {
-    panel.hidden = !open;
-    toggle.setAttribute('aria-expanded', open ? 'true' : 'false');
-    root.classList.toggle('games-open', open);
   }
 
   // --- files ----------------------------------------------------------------------------
@@ -669,7 +191,7 @@
     read.then(function (buffer) {
       watch(new Uint8Array(buffer), false, file.name);
     }, function (error) {
-      tell(file.name + ': cannot be read: ' + error, 'bad');
+      K.list.tell(file.name + ': cannot be read: ' + error, 'bad');
     });
   }
 
@@ -684,7 +206,7 @@
   function start(module, resumeRun) {
     Module = module;
     resume = resumeRun;
-    Module.onKelmoJournal = onJournal;
+    Module.onKelmoJournal = K.store.onJournal;
     Module.onKelmoWatch = onWatch;
     Module.onKelmoReplayRefused = onRefused;
     Module.onKelmoWatchNote = onNote;
@@ -697,19 +219,9 @@
     } else {
       mode = 'play';
     }
-    openDatabase();
+    K.store.open();
 
-    // The list's buttons do not take the keyboard from the game when clicked; Tab (which
-    // the game does not use) leaves the canvas for them.
-    panel.addEventListener('mousedown', function (e) {
-      if (e.target.closest && e.target.closest('button')) e.preventDefault();
-    });
-    toggle.addEventListener('mousedown', function (e) { e.preventDefault(); });
-    window.addEventListener('keydown', function (e) {
-      if (e.key === 'Tab' && e.target === canvas) e.stopImmediatePropagation();
-    }, true);
-    toggle.addEventListener('click', function () { showList(panel.hidden); });
-    list.addEventListener('click', onListClick);
+    K.list.start();
     openButton.addEventListener('click', function () { fileInput.click(); });
     fileInput.addEventListener('change', function () {
       if (fileInput.files && fileInput.files[0]) openFile(fileInput.files[0]);
@@ -736,10 +248,10 @@
     runtime = true;
     if (!offered()) {
       mode = '';
-      toggle.hidden = true;
+      K.list.hide();
       return;
     }
-    takeLeftJournals();
+    K.store.takeLeftJournals();
     if (waitingFile) {
       var file = waitingFile;
       waitingFile = null;
@@ -747,14 +259,11 @@
     }
   }
 
-  var api = window.KelmoReplays = {
-    start: start,
-    ready: ready,
-    ended: ended,
-    // For the page's tests: the time the last replay took to be kept (ms), the last link
-    // copied, and the list as shown.
-    keepMs: null,
-    copied: '',
-    records: function () { return records; }
-  };
+  K.run = { offered: offered, ask: ask, watch: watch };
+  K.start = start;
+  K.ready = ready;
+  K.ended = ended;
+  // For the page's tests: the time the last replay took to be kept (ms, K.keepMs), the last
+  // link copied (K.copied), and the list as shown.
+  K.records = function () { return K.list.records(); };
 })();

@@ -7,7 +7,7 @@ set(KELMO_WEB_LINK_OPTIONS
     -sENVIRONMENT=web
     # The game allocates nothing in its loop; growth only spares a guess at start-up.
     -sALLOW_MEMORY_GROWTH=1
-    -sEXPORTED_FUNCTIONS=_main,_kelmo_frames,_kelmo_picture_width,_kelmo_picture_height,_kelmo_canvas_multiple,_kelmo_play,_kelmo_watch,_kelmo_stop,_kelmo_recording_flush,_kelmo_replay_of_journal,_kelmo_replay_link,_kelmo_watch_frame,_kelmo_watch_seek,_kelmo_replay_size_cap,_kelmo_replay_link_cap
+    -sEXPORTED_FUNCTIONS=_main,_kelmo_frames,_kelmo_presents,_kelmo_picture_width,_kelmo_picture_height,_kelmo_canvas_multiple,_kelmo_play,_kelmo_watch,_kelmo_stop,_kelmo_recording_flush,_kelmo_replay_of_journal,_kelmo_replay_link,_kelmo_watch_frame,_kelmo_watch_seek,_kelmo_replay_size_cap,_kelmo_replay_link_cap
     # The page is ours (platform/web/index.html); without emscripten's HTML shell the JS
     # loads into the global Module the page sets up.
     -sINVOKE_RUN=1

@@ -19,6 +19,7 @@
 #include "platform/web/web_sound.h"
 #include "platform/web/web_watch.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_draws.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_kit.h"
@@ -59,8 +60,10 @@ bool started = false;
 bool running = false;
 bool gameFocused = false;
 PassClock passClock;
-// Game frames run since start-up, read by the page and its tests.
+// Game frames run since start-up, and the browser frames that presented a picture, read by
+// the page and its tests.
 unsigned framesRun = 0;
+unsigned presents = 0;
 
 void HandleEvent(const SDL_Event& event)
 {
@@ -98,13 +101,19 @@ bool StartCanvas()
     if (!SdlKit_StartRenderer(false, &vsync)) {
         return false;
     }
+    SdlDraws_Start(false);
     PageCanvas_Start(SdlKit_Window, SdlKit_Renderer);
     return true;
 }
 
+// The canvas keeps what was last drawn on it until it is drawn again: a picture that did
+// not change is neither drawn nor presented.
 void Present()
 {
-    SDL_RenderPresent(SdlKit_Renderer);
+    if (SdlDraws_End(false)) {
+        SDL_RenderPresent(SdlKit_Renderer);
+        ++presents;
+    }
 }
 
 void EndGame(bool stopped)
@@ -144,6 +153,9 @@ void Frame()
     // game keeps its last picture, scaled by the browser, until it runs again.
     if (due > 0) {
         PageCanvas_Follow(SdlKit_Window, SdlKit_Renderer);
+        if (PageCanvas_Remade()) {
+            SdlDraws_Stale();
+        }
     }
     for (int i = 0; i < due; ++i) {
         if (!runPass()) {
@@ -165,6 +177,11 @@ void Frame()
 extern "C" EMSCRIPTEN_KEEPALIVE unsigned kelmo_frames()
 {
     return framesRun;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned kelmo_presents()
+{
+    return presents;
 }
 
 int Kit_Start()
@@ -204,7 +221,9 @@ int Kit_Pump()
 
 int Kit_Present()
 {
-    // What the previous pass drew was presented at the end of its callback.
+    // What the previous pass drew was presented at the end of its callback, or, a pass
+    // before the last of a callback, is never seen.
+    SdlDraws_PassEnded();
     return SdlKit_Closed || SdlKit_Renderer == nullptr ? -1 : 0;
 }
 

@@ -11,7 +11,7 @@
 #include <ctime>
 #include <emscripten.h>
 
-// The page keeps each piece of the journal (Module.onKelmoJournal, replays.js): "start"
+// The page keeps each piece of the journal (Module.onKelmoJournal, replays_store.js): "start"
 // with the header, "batch" with records and the frames, score and hash they come to, "end".
 // The bytes are copied out of the game's memory at once.
 EM_JS(void, Web_Journal, (const char* kind, const unsigned char* bytes, unsigned size, unsigned frames, int score,

@@ -1,7 +1,7 @@
 // Records the page's run, from its first frame to its last, title frames included, as the
 // desktop records its runs (journal_writer.h): the frame loop appends each pad change to a
-// batch set aside at start-up, and every five seconds of frames the batch goes to the page,
-// which keeps the journal in the browser (replays.js, IndexedDB). Each batch comes with the
+// batch set aside at start-up, and half a second in, then every five seconds of frames, the
+// batch goes to the page, which keeps the journal in the browser (replays_store.js, IndexedDB). Each batch comes with the
 // score and the state hash its last frame came to, so the journal of a tab that was closed
 // becomes a replay at the next start without being played again.
 //

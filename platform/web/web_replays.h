@@ -1,7 +1,7 @@
-// What the page asks of the replay codec for the games it keeps (replays.js): a journal made
-// into a replay file, and a replay's link. The page hands over the bytes (page_bytes.h) and
-// calls; the answer is in Module.kelmoAnswer when the call returns: the fields asked for,
-// or `error`, the codec's one line.
+// What the page asks of the replay codec for the games it keeps (replays_store.js and
+// replays_list.js): a journal made into a replay file, and a replay's link. The page hands
+// over the bytes (page_bytes.h) and calls; the answer is in Module.kelmoAnswer when the call
+// returns: the fields asked for, or `error`, the codec's one line.
 #pragma once
 
 // The journal in the page's bytes, whose `frames` frames came to that score and hash, as a

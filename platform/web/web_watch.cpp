@@ -9,7 +9,6 @@
 #include "platform/sdl/sdl_replay.h"
 #include "platform/sdl/watch_keys.h"
 #include "platform/web/page_bytes.h"
-#include "platform/web/page_canvas.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -131,10 +130,6 @@ bool WebWatch_Pass()
         }
     }
     const auto frames = static_cast<std::uint32_t>(WatchState_Frames(state));
-    // A backing store made anew is blank: a paused or slow replay draws its frame again.
-    if (PageCanvas_Remade() && frames == 0 && player.frames > 0) {
-        SdlReplay_RunTo(player, player.frames);
-    }
     SdlReplay_Run(player, frames);
     Tell();
     return true;

@@ -10,6 +10,7 @@
 #include "platform/desktop/desktop_run.h"
 #include "platform/replay/journal.h"
 #include "platform/desktop/journal_file.h"
+#include "platform/desktop/left_journals.h"
 #include "platform/desktop/replay_store.h"
 #include "platform/kit.h"
 #include "platform/kit_game.h"
@@ -23,6 +24,10 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#if !defined(_WIN32)
+#include <csignal>
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -343,5 +348,67 @@ TEST_F(DesktopReplay, JournalsOfKilledRunsBecomeReplays)
     JournalFile_Remove(replays, live);
     UserFiles_Close(replays);
 }
+
+#if !defined(_WIN32)
+// A disk that fills up during the game, played by a limit on the size of the files the
+// process writes: the journal's second batch does not fit. The game goes on to its end,
+// says once that the journal is kept, and the journal becomes the replay of what reached
+// it (the first half second) when there is room again.
+TEST_F(DesktopReplay, ADiskFullDuringTheGameKeepsTheJournal)
+{
+    struct Quitter {
+        Player player;
+        static void Before(void* self, std::uint32_t frames)
+        {
+            Player& player = static_cast<Quitter*>(self)->player;
+            if (frames >= 400) {
+                PushKey(SDL_SCANCODE_ESCAPE, true);
+            } else {
+                player.BeforePass(frames);
+            }
+        }
+    } quitter;
+    RunObserver observer;
+    observer.beforePass = Quitter::Before;
+    observer.afterFrame = Player::After;
+    observer.context = &quitter.player;
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    // Room for the header and the first batch (a few changes on the title), and for the
+    // line on stderr, which the test catches in a file; not for 300 frames of the bot.
+    small.rlim_cur = 400;
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    ::testing::internal::CaptureStderr();
+    const int played = DesktopRun_Play(&observer);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_EQ(played, 0);
+    EXPECT_GT(quitter.player.hashes.size(), 330u) << "the game ended before its second batch";
+    EXPECT_NE(said.find("kept as a journal"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_TRUE(Files(ReplayFile_Suffix).empty());
+    ASSERT_EQ(Files(JournalFile_Suffix).size(), 1u);
+
+    UserFolder replays;
+    UserFileError error;
+    ASSERT_TRUE(ReplayStore_Open(replays, error)) << error.text;
+    EXPECT_EQ(LeftJournals_Keep(replays), 1);
+    UserFiles_Close(replays);
+    EXPECT_TRUE(Files(JournalFile_Suffix).empty());
+    const std::vector<std::string> kept = Files(ReplayFile_Suffix);
+    ASSERT_EQ(kept.size(), 1u);
+    const std::vector<unsigned char> bytes = ReadFile(kept[0]);
+    Replay replay;
+    ReplayError problem;
+    ASSERT_TRUE(ReplayFile_Read(bytes.data(), bytes.size(), static_cast<std::uint32_t>(Kelmo_RulesVersion()), replay,
+                                problem))
+        << problem.text;
+    EXPECT_EQ(replay.header.frames, 30u);
+    EXPECT_EQ(replay.header.hash, quitter.player.hashes[29]);
+}
+#endif
 
 } // namespace

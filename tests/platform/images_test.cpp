@@ -234,15 +234,16 @@ TEST_F(ImagesTest, DrawsOneToOneAndOpaque)
 {
     SavePng(MakeSurface(4, 2, SmallPicture), folder.File("picture.png"));
     SaveBmp(MakeSurface(4, 2, SmallPicture), folder.File("picture.bmp"));
+    SavePng(MakeSurface(10, 10, [](int, int) { return 0xFF5A5A5Au; }), folder.File("under.png"));
+    const int under = Kit_LoadImage(folder.File("under.png").c_str());
+    ASSERT_GE(under, 0);
     for (const char* name : {"picture.png", "picture.bmp"}) {
         SCOPED_TRACE(name);
         const int handle = Kit_LoadImage(folder.File(name).c_str());
         ASSERT_GE(handle, 0);
         ASSERT_EQ(Kit_Clear(), 0);
         // Something under the image, which transparency would let through.
-        SDL_SetRenderDrawColor(SdlKit_Renderer, 90, 90, 90, 255);
-        const SDL_Rect under{100, 50, 10, 10};
-        SDL_RenderFillRect(SdlKit_Renderer, &under);
+        Kit_DrawImage(100, 50, under);
         Kit_DrawImage(101, 51, handle);
         const Screen screen;
         for (int y = 0; y < 2; ++y) {

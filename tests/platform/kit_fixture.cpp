@@ -1,6 +1,7 @@
 #include "kit_fixture.h"
 
 #include "platform/kit.h"
+#include "platform/sdl/sdl_draws.h"
 #include "platform/sdl/sdl_kit.h"
 #include "harness/sdl_alloc_counter.h"
 
@@ -72,7 +73,7 @@ void HoldOwnEnvironment()
 {
     const char* const cleared[] = {
         "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP",
-        "XMODIFIERS", "GTK_IM_MODULE", "QT_IM_MODULE", "KELMO_FRAME_LOG", "XDG_CACHE_HOME",
+        "XMODIFIERS", "GTK_IM_MODULE", "QT_IM_MODULE", "KELMO_FRAME_LOG", "KELMO_PRESENT", "XDG_CACHE_HOME",
     };
     for (const char* name : cleared) {
         SetEnvironment(name, nullptr);
@@ -136,6 +137,8 @@ void KitTest::TearDown()
 
 Screen::Screen() : pixels(640 * 480)
 {
+    // The kit draws a frame only at its end; the frame's draws so far are read here.
+    SdlDraws_DrawRecorded();
     const SDL_Rect all{0, 0, 640, 480};
     if (SDL_RenderReadPixels(SdlKit_Renderer, &all, SDL_PIXELFORMAT_RGB888, pixels.data(), 640 * 4) != 0) {
         ADD_FAILURE() << "cannot read the back buffer: " << SDL_GetError();

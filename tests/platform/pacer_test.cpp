@@ -494,3 +494,66 @@ TEST(Pacing, TogglingFullscreenChoosesAgain)
 }
 
 } // namespace
+
+namespace {
+
+// A frame whose picture did not change: the game's work, then the wait for its slot.
+void SkipFrame(Pacing& pacing, std::uint64_t& now)
+{
+    now += FrameCost;
+    now = std::max(now, Pacing_Skipped(pacing, now));
+}
+
+} // namespace
+
+// A still picture presented once every 16 frames (a block falling a row, nothing else
+// moving): the frames still come 60 a second, each present lands on the retrace it would
+// have had with every frame presented, and the pacing does not change its way.
+TEST(Pacing, FramesNotPresentedKeepTheirSlotsAndThePresentsTheirRetraces)
+{
+    const struct {
+        const char* what;
+        double hertz;
+        int reported;
+        bool fullscreen;
+        PaceMode mode;
+        int retracesAFrame; // 0: not on whole retraces
+    } cases[] = {
+        {"window, 60 Hz", 60.0, 60, false, PaceMode::Vsync, 1},
+        {"window, 59.94 Hz", 59.94, 59, false, PaceMode::Vsync, 1},
+        {"window, Xvfb's 62.5 Hz", 62.5, 0, false, PaceMode::Timer, 0},
+        {"fullscreen, 120 Hz", 120.0, 120, true, PaceMode::VsyncEvery, 2},
+        {"fullscreen, 144 Hz", 144.0, 144, true, PaceMode::VsyncWhenDue, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pacing pacing;
+        Pacing_Start(pacing, Frequency, true, c.reported, c.fullscreen);
+        const Display display{c.hertz};
+        std::uint64_t now = 12345;
+        Presents run;
+        // Every frame presented while the probe times the display.
+        Play(pacing, display, 300, now, run);
+        ASSERT_EQ(pacing.mode, c.mode) << Pacing_ModeName(pacing.mode);
+        ASSERT_FALSE(Pacing_PresentsEveryFrame(pacing));
+        const std::uint64_t from = now;
+        Presents still;
+        for (int frame = 0; frame < 1600; ++frame) {
+            if (frame % 16 == 0) {
+                PlayFrame(pacing, display, now, still);
+            } else {
+                SkipFrame(pacing, now);
+            }
+        }
+        EXPECT_EQ(pacing.mode, c.mode) << Pacing_ModeName(pacing.mode);
+        const double rate = 1600.0 * Frequency / static_cast<double>(now - from);
+        EXPECT_NEAR(rate, c.hertz == 59.94 ? 59.94 : 60.0, 0.1);
+        if (c.retracesAFrame > 0) {
+            const double retrace = Frequency / c.hertz;
+            for (size_t i = 1; i < still.presents.size(); ++i) {
+                const double retraces = (still.presents[i] - still.presents[i - 1]) / retrace;
+                ASSERT_NEAR(retraces, 16.0 * c.retracesAFrame, 0.01) << "present " << i;
+            }
+        }
+    }
+}

@@ -15,7 +15,10 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <ctime>
 #if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -151,6 +154,79 @@ TEST_F(ReplayFiles, FolderOfAnotherUserIsRefusedAndOursIsClosedToOthers)
     EXPECT_NE(std::string(error.text).find("replays: owned by user 65534, not by us"), std::string::npos) << error.text;
 }
 
+// Temporary files a killed run left go at the next start; a file that is not ours, or one
+// that a live run is writing, stays.
+TEST_F(ReplayFiles, LeftoverTemporaryFilesGoAndNothingElse)
+{
+    ASSERT_TRUE(Open()) << error.text;
+    TempFolder elsewhere;
+    WriteFile(elsewhere.File("target"), {'t'});
+    enum Kind { Plain, Held, Link, Fifo, Folder };
+    const struct {
+        const char* name;
+        Kind kind;
+        bool old;  // last written an hour ago; else just now
+        bool ours; // a name the game gives its temporary files
+        bool goes;
+    } cases[] = {
+        {".1799000000-4242.journal.tmp", Plain, true, true, true}, // killed while its journal was made
+        {".-5-4242.journal.tmp", Plain, true, true, true},         // a clock before 1970
+        {".2027-01-03_22-00-00_score-0.kelr.4242.0.tmp", Plain, true, true, true}, // killed in the replay's write
+        {".settings.txt.77.3.tmp", Plain, true, true, true},
+        {".2027-01-03_22-00-00_score-0.kelr.4243.0.tmp", Held, true, true, false}, // a live run writes it
+        {".1799000000-4243.journal.tmp", Plain, false, true, false}, // made a moment ago: its lock may come yet
+        {".1799000000-4244.journal.tmp", Link, true, true, false},
+        {".x.kelr.1.2.tmp", Fifo, true, true, false},
+        {".x.kelr.3.4.tmp", Folder, true, true, false},
+        {".notes.tmp", Plain, true, false, false},
+        {"x.kelr.1.2.tmp", Plain, true, false, false},
+        {"..1.2.tmp", Plain, true, false, false},
+        {".a.b.2.tmp", Plain, true, false, false},
+        {".x-4242.journal.tmp", Plain, true, false, false},
+        {".1799000000-4242.journal", Plain, true, false, false},
+        {"1799000000-4242.journal", Plain, true, false, false},
+    };
+    const std::string place = game + "/replays/";
+    std::vector<int> held;
+    for (const auto& c : cases) {
+        const std::string path = place + c.name;
+        switch (c.kind) {
+        case Plain:
+        case Held:
+            WriteFile(path, {'x'});
+            break;
+        case Link:
+            fs::create_symlink(elsewhere.File("target"), path);
+            break;
+        case Fifo:
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+            break;
+        case Folder:
+            fs::create_directory(path);
+            break;
+        }
+        if (c.kind == Held) {
+            const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(file, 0);
+            ASSERT_EQ(flock(file, LOCK_EX | LOCK_NB), 0);
+            held.push_back(file);
+        }
+        if (c.old) {
+            const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(std::time(nullptr) - 3600), 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+        }
+    }
+    UserFiles_RemoveLeftovers(replays);
+    for (const auto& c : cases) {
+        EXPECT_EQ(!fs::exists(fs::symlink_status(place + c.name)), c.goes) << c.name;
+        EXPECT_EQ(UserFiles_Temporary(c.name), c.ours) << c.name;
+    }
+    EXPECT_TRUE(fs::exists(elsewhere.File("target")));
+    for (const int file : held) {
+        close(file);
+    }
+}
+
 TEST_F(ReplayFiles, FilesAreReadOnlyWhenRegularAndNeverThroughALink)
 {
     ASSERT_TRUE(Open()) << error.text;
@@ -169,7 +245,7 @@ TEST_F(ReplayFiles, FilesAreReadOnlyWhenRegularAndNeverThroughALink)
 }
 #endif
 
-std::vector<std::uint8_t> AReplay(std::int64_t playedAt, int score)
+std::vector<std::uint8_t> AReplay(std::int64_t playedAt, int score, std::uint32_t seed = 0)
 {
     PadWriter pads;
     ReplayPads_StartWriting(pads);
@@ -180,6 +256,7 @@ std::vector<std::uint8_t> AReplay(std::int64_t playedAt, int score)
     header.rules = 1;
     header.playedAt = playedAt;
     header.score = score;
+    header.seed = seed;
     std::vector<std::uint8_t> bytes;
     ReplayError error;
     EXPECT_TRUE(ReplayFile_Write(header, pads, bytes, error)) << error.text;
@@ -193,9 +270,12 @@ TEST_F(ReplayFiles, ReplaysAreNamedByWhenAndScoreAndNeverOverwritten)
     header.playedAt = 1800000000;
     header.score = 1200;
     std::vector<std::string> names;
-    for (int i = 0; i < 3; ++i) {
+    // Three games in the same second with the same score; then the first of them again, as
+    // a journal whose replay was written before its run was killed comes round again.
+    for (const std::uint32_t seed : {1u, 2u, 3u, 1u}) {
         std::string name;
-        ASSERT_TRUE(ReplayStore_Keep(replays, header, AReplay(header.playedAt, 1200), name, error)) << error.text;
+        ASSERT_TRUE(ReplayStore_Keep(replays, header, AReplay(header.playedAt, 1200, seed), name, error))
+            << error.text;
         names.push_back(name);
     }
     // Date and time in local time, then the score; the second game in the same second gets
@@ -205,6 +285,9 @@ TEST_F(ReplayFiles, ReplaysAreNamedByWhenAndScoreAndNeverOverwritten)
     EXPECT_EQ(plain.substr(19), "_score-1200.kelr");
     EXPECT_EQ(names[1], plain.substr(0, plain.size() - 5) + "_2.kelr");
     EXPECT_EQ(names[2], plain.substr(0, plain.size() - 5) + "_3.kelr");
+    // A game kept already is not kept twice.
+    EXPECT_EQ(names[3], plain);
+    EXPECT_EQ(UserFiles_List(replays, ReplayFile_Suffix).size(), 3u);
 }
 
 TEST_F(ReplayFiles, LastIsTheReplayPlayedLatest)

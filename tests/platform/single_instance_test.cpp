@@ -102,6 +102,22 @@ TEST_F(SingleInstanceTest, UnsafeRuntimeFolderIsPassedOver)
     EXPECT_FALSE(Free(cache.File("kelmo/kelmo.lock")));
 }
 
+// XDG_RUNTIME_DIR given as a link is followed; what counts is the folder it leads to.
+TEST_F(SingleInstanceTest, RuntimeFolderGivenAsALinkIsJudgedByItsTarget)
+{
+    TempFolder place;
+    const std::string link = place.File("runtime-link");
+    ASSERT_EQ(symlink(runtime.Path().c_str(), link.c_str()), 0);
+    SetEnvironment("XDG_RUNTIME_DIR", link.c_str());
+    ASSERT_EQ(SingleInstance_Acquire(), InstanceClaim::Claimed);
+    EXPECT_FALSE(Free(runtime.File("kelmo.lock"))) << "the private folder behind the link holds the lock";
+    SingleInstance_Release();
+
+    ASSERT_EQ(chmod(runtime.Path().c_str(), 0777), 0);
+    ASSERT_EQ(SingleInstance_Acquire(), InstanceClaim::Claimed);
+    EXPECT_FALSE(Free(cache.File("kelmo/kelmo.lock"))) << "a link to a folder open to others is passed over";
+}
+
 TEST_F(SingleInstanceTest, LinkInPlaceOfTheLockIsNotFollowed)
 {
     const std::string target = cache.File("victim");

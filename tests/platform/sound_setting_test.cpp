@@ -255,13 +255,14 @@ const KeptCase KeptCases[] = {
     {"TheFolderGoneWhilePlaying", nullptr, nullptr, false, "",
         [](SettingsPlace& p) { fs::remove_all(p.Folder()); }, "kelmo: the sound setting is not kept: ", false,
         nullptr},
-    // The settings home is a file: no folder can be made in it.
+    // The settings home is a file: no folder can be made in it. Said at the first change, as
+    // for a folder that cannot be written, not at every start.
     {"NoFolderCanBeMade",
         [](SettingsPlace& p) {
             WriteFile(p.home.File("file"), Bytes("x"));
             SetSettingsHome(p.home.File("file/deeper").c_str());
         },
-        nullptr, false, "kelmo: the sound setting is not kept: ", nullptr, "", false, nullptr},
+        nullptr, false, "", nullptr, "kelmo: the sound setting is not kept: ", false, nullptr},
 #if !defined(_WIN32)
     // Never followed, never written through: the link itself is replaced.
     {"ALinkInItsPlace",

@@ -5,6 +5,7 @@
 
 #include "platform/kit.h"
 #include "platform/sdl/sdl_text.h"
+#include "platform/sdl/sdl_draws.h"
 #include "platform/sdl/sdl_kit.h"
 
 #include <SDL_image.h>
@@ -68,6 +69,7 @@ TEST_F(TextTest, FormattedTextIsCutAt2047Bytes)
 
     const std::string filler(2045, ' ');
     Kit_DrawFormat(0, 0, Kit_Color(255, 255, 255), "%s%s", filler.c_str(), "KKKK");
+    SdlDraws_DrawRecorded();
 
     std::vector<std::uint32_t> pixels(static_cast<size_t>(Width) * 16);
     ASSERT_EQ(SDL_RenderReadPixels(SdlKit_Renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), Width * 4), 0);

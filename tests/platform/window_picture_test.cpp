@@ -186,13 +186,18 @@ TEST_F(PictureFitTest, RendererFollowsTheWindow)
 // black around it; a frame drawn on the canvas reaches the window at the present.
 TEST_F(PictureFitTest, CanvasReachesTheWindowFillingItsRoom)
 {
+    SDL_Surface* white = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_RGB888);
+    ASSERT_NE(white, nullptr);
+    SDL_FillRect(white, nullptr, 0x00FFFFFF);
+    ASSERT_EQ(IMG_SavePNG(white, folder.File("white.png").c_str()), 0);
+    SDL_FreeSurface(white);
+    const int picture = Kit_LoadImage(folder.File("white.png").c_str());
+    ASSERT_GE(picture, 0);
     SDL_SetWindowSize(SdlKit_Window, 1000, 1000);
     ASSERT_EQ(Kit_Pump(), 0);
     ASSERT_NE(SDL_GetRenderTarget(SdlKit_Renderer), nullptr);
     ASSERT_EQ(Kit_Clear(), 0);
-    SDL_SetRenderDrawColor(SdlKit_Renderer, 255, 255, 255, 255);
-    const SDL_Rect all{0, 0, 640, 480};
-    SDL_RenderFillRect(SdlKit_Renderer, &all);
+    Kit_DrawImage(0, 0, picture);
     ASSERT_EQ(Kit_Present(), 0);
     // The present turned the draws back to the canvas; the window's own pixels are read
     // from the window.

@@ -102,6 +102,10 @@ class Page:
     def frames(self):
         return self.driver.execute_script('return Module._kelmo_frames()')
 
+    def presents(self):
+        """Browser frames that drew and presented the picture: only those where it changed."""
+        return self.driver.execute_script('return Module._kelmo_presents()')
+
     def wait_frames(self, count):
         start = self.frames()
         wait_for('%d game frames' % count, lambda: self.frames() >= start + count, 30, 0.01)
@@ -343,11 +347,23 @@ def play(driver, url, shots, results):
             wait_for('leaving fullscreen after %r' % (keys,),
                      lambda: driver.execute_script('return document.fullscreenElement === null'), 5)
 
+    def still_title_drawn_once():
+        p = page['p']
+        p.wait_frames(5)
+        before = p.presents()
+        p.wait_frames(60)
+        drawn = p.presents() - before
+        if drawn != 0:
+            raise AssertionError('the title, standing still, was drawn %d times in 60 frames' % drawn)
+        page['presents'] = p.presents()
+
     def z_starts():
         p = page['p']
         p.tap('z')
         shot = wait_for('the field frame', lambda: (lambda s: s if frame_drawn(s) else None)(p.shot()), 5)
         shot.save(os.path.join(shots, 'game.png'))
+        if 'presents' in page and p.presents() <= page['presents']:
+            raise AssertionError('the game screen came with no present counted')
 
     def move_and_turn():
         p = page['p']
@@ -437,6 +453,7 @@ def play(driver, url, shots, results):
     results.run('a room of exactly 2x: centred, sharp 2x picture', sharp_double_size)
     results.run('arrows and Space do not reach the page', keys_stay_on_the_page)
     results.run('F11 and Alt+Enter toggle fullscreen', fullscreen)
+    results.run('the title standing still is drawn once', still_title_drawn_once)
     results.run('Z starts the game: the field frame is drawn', z_starts)
     results.run('arrows move and Z turns the block', move_and_turn)
     results.run('game frames a second', frames_a_second)

@@ -204,6 +204,89 @@ test_killed_watch_last() {
     verify "$(kept)"
 }
 
+# wait_stopped PID POINT: the game has stopped itself where KELMO_TEST_STOP asked.
+wait_stopped() {
+    local i state
+    for i in $(seq 150); do
+        state=$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null) || true
+        [ "$state" = T ] && return 0
+        kill -0 "$1" 2>/dev/null || fail "the game ended before it came to $2"
+        sleep 0.1
+    done
+    fail "the game did not stop at $2"
+}
+
+# Files of the game's temporary naming: what a write in progress leaves.
+temporaries() { find "$(replays)" -maxdepth 1 -name '.*.tmp' 2>/dev/null; }
+
+# A game killed at each moment of keeping it, each in a data folder of its own; then the
+# next start. Each row: the case, how the game is brought to its moment, what must lie in
+# the folder at the kill (a find -name pattern), the replays the next start finds, and the
+# frames the replay holds (an exact number, or ">=N"; "-" for none).
+test_kill_points() {
+    local rows=(
+        "while its journal is made|stop journal-temporary|.*.journal.tmp|0|-"
+        "on the title, before the first batch|stop journal|*.journal|0|-"
+        "one second into the title|after 1|*.journal|1|>=30"
+        "right after the second batch|stop batch:2|*.journal|1|330"
+        "while the replay's temporary file is written|end temporary|.*.kelr.*.tmp|1|>=1"
+        "between the replay's rename and the journal's removal|end replay|*.kelr|1|>=1"
+    )
+    local row name how there want frames point file n=0
+    for row in "${rows[@]}"; do
+        IFS='|' read -r name how there want frames <<<"$row"
+        n=$((n + 1))
+        export XDG_DATA_HOME=$work/killed-$n
+        point=${how#* }
+        case $how in
+        stop*)
+            start_game "$game_folder" KELMO_TEST_STOP="$point"
+            wait_stopped "$game_pid" "$point"
+            ;;
+        after*)
+            start_at_title
+            sleep "$point"
+            ;;
+        end*)
+            start_at_title "$game_folder" KELMO_TEST_STOP="$point"
+            xdotool key Escape
+            wait_stopped "$game_pid" "$point"
+            ;;
+        esac
+        [ -n "$(find "$(replays)" -maxdepth 1 -name "$there")" ] ||
+            fail "$name: no $there in the folder at the kill: $(ls -A "$(replays)")"
+        kill -STOP "$game_pid"
+        # A machine too slow for the first batch within the second: no frame reached the
+        # journal (its 24-byte header alone), and none may come back.
+        if [ "${how%% *}" = after ] && [ "$(find "$(replays)" -maxdepth 1 -name '*.journal' -size -25c)" ]; then
+            log "$name: the first batch had not come yet: no replay is the answer"
+            want=0
+        fi
+        kill -KILL "$game_pid"
+        wait "$game_pid" 2>/dev/null
+        # A temporary file is taken for a killed run's once it is a second old.
+        sleep 1.1
+        start_at_title
+        [ "$(kept | wc -l)" = "$want" ] || fail "$name: the next start kept $(kept | wc -l) replays, not $want"
+        [ -z "$(journals | grep -v -- "-$game_pid\.journal\$")" ] || fail "$name: a journal is left: $(journals)"
+        [ -z "$(temporaries)" ] || fail "$name: a temporary file is left: $(temporaries)"
+        [ -s "$work/game-$((${#game_pids[@]} - 1)).err" ] && fail "$name: the next start printed: $(errors_of "$((${#game_pids[@]} - 1))")"
+        for file in $(kept); do
+            verify "$file"
+            local held
+            held=$(frames_of "$file")
+            case $frames in
+            ">="*) [ "$held" -ge "${frames#>=}" ] || fail "$name: the replay holds $held frames, not $frames" ;;
+            *) [ "$held" = "$frames" ] || fail "$name: the replay holds $held frames, not $frames" ;;
+            esac
+            log "$name: one replay of $held frames"
+        done
+        [ "$want" = 0 ] && log "$name: no replay"
+        xdotool key Escape
+        expect_exit "$game_pid" 0
+    done
+}
+
 # mount_tmpfs FOLDER OPTIONS: a file system of our own there, or the case is skipped.
 mount_tmpfs() {
     mkdir -p "$1"
@@ -227,7 +310,7 @@ test_full_disk() {
     mount_tmpfs "$work/small" size=64k
     export XDG_DATA_HOME=$work/small
     # The disk fills up during the game: the journal's batches still fit in the block it
-    # has, the replay file at the end does not.
+    # has, the replay file at the end does not. The journal stays, holding the whole game.
     start_at_title
     xdotool key --delay 0 z
     wait_for "the game screen" frame_shown
@@ -238,15 +321,31 @@ test_full_disk() {
     frame_shown || fail "the game stopped showing its screen"
     xdotool key Escape
     expect_exit "$game_pid" 0
-    expect_one_line "kelmo: this game's replay is not kept: $(replays)/.*: No space left on device"
+    expect_one_line "kelmo: this game's replay is not written: $(replays)/.*: No space left on device; kept as a journal ($(replays)/.*\.journal); it becomes a replay when there is room$"
     [ -z "$(kept)" ] || fail "a replay was kept on a full disk"
-    [ -z "$(journals)" ] || fail "the journal is left on a full disk"
+    [ "$(journals | wc -l)" = 1 ] || fail "$(journals | wc -l) journals kept on a full disk, not 1"
+    [ -z "$(temporaries)" ] || fail "a temporary file is left: $(temporaries)"
+
+    # Room again: the next start makes the journal the game's replay.
+    rm "$work/small/filler"
+    start_at_title
+    [ "$(kept | wc -l)" = 1 ] || fail "the next start kept $(kept | wc -l) replays, not 1"
+    [ -z "$(journals | grep -v -- "-$game_pid\.journal\$")" ] || fail "the full disk's journal is left: $(journals)"
+    verify "$(kept)"
+    local frames
+    frames=$(frames_of "$(kept)")
+    [ "$frames" -ge 480 ] || fail "only $frames frames of about 8 s of play were kept"
+    xdotool key Escape
+    expect_exit "$game_pid" 0
+    [ "$(kept | wc -l)" = 2 ] || fail "the game after it was not kept"
 
     # Full from the start: not even the journal's first block.
+    dd if=/dev/zero of="$work/small/filler" bs=4k 2>/dev/null
     dd if=/dev/zero of="$work/small/more" bs=512 2>/dev/null
     play_game 1
     expect_one_line "kelmo: this game's replay is not kept: $(replays)/.*: No space left on device"
-    [ -z "$(kept)$(journals)" ] || fail "files were left on a full disk: $(kept) $(journals)"
+    [ "$(kept | wc -l)" = 2 ] || fail "$(kept | wc -l) replays on the full disk, not the 2 made before it"
+    [ -z "$(journals)$(temporaries)" ] || fail "files were left on a full disk: $(journals) $(temporaries)"
 }
 
 test_unwritable_folder() {
@@ -332,6 +431,45 @@ test_missing_images() {
     expect_exit "$game_pid" 0
 }
 
+# A replay whose link is longer than one argument of a command line may be: it plays from
+# standard input ("-"), in kelmo-replay and in the game's window.
+test_long_link() {
+    # A restless player for half an hour: a pad state drawn at random every frame.
+    awk 'BEGIN { srand(7); for (i = 0; i < 100000; i++) print int(rand() * 1024) }' >"$work/restless.pads"
+    "$replay_tool" --write "$work/restless.kelr" <"$work/restless.pads" >/dev/null || fail "the replay was not written"
+    "$replay_tool" --link "$work/restless.kelr" >"$work/link.txt" 2>"$work/link.err" || fail "no link"
+    local length
+    length=$(($(wc -c <"$work/link.txt") - 1))
+    log "the link is $length characters"
+    [ "$length" -gt 131071 ] || fail "the link is only $length characters"
+    grep -q "too long for a command line (131,071 at most): give it on standard input (-) or use the file instead" \
+        "$work/link.err" || fail "--link did not say the link is too long: $(cat "$work/link.err")"
+    "$replay_tool" --verify - <"$work/link.txt" >"$work/verify.txt" 2>&1 ||
+        fail "kelmo-replay --verify - does not verify the link: $(cat "$work/verify.txt")"
+    # Standard input is read only as far as a link can go.
+    local said status=0
+    said=$(head -c 1500000 /dev/zero | "$replay_tool" --verify - 2>&1) || status=$?
+    [ "$status" = 2 ] && [ "$said" = "kelmo-replay: standard input: more than a replay file or a link holds" ] ||
+        fail "1.5 MB of standard input gave status $status: $said"
+    game_args=(--watch -)
+    game_input=$work/link.txt
+    start_game "$game_folder"
+    game_args=()
+    game_input=
+    find_window "$game_pid" any
+    wait_title "^Kelmo - replay 1x$"
+    xdotool key --delay 0 End
+    wait_title "ended: frames, score and hash match the file$"
+    xdotool key Escape
+    expect_exit "$game_pid" 0
+    # Nothing on standard input: one line, exit 2.
+    game_args=(--watch -)
+    start_game "$game_folder"
+    game_args=()
+    expect_exit "$game_pid" 2
+    expect_one_line "^kelmo: standard input: empty: a replay file or a link goes there$"
+}
+
 test_arguments() {
     "$kelmo" --help >"$work/help.txt" 2>&1 || fail "--help exits $?"
     grep -q -- "--watch FILE" "$work/help.txt" && grep -q "kelmo-replay --verify" "$work/help.txt" &&
@@ -344,8 +482,8 @@ test_arguments() {
 }
 
 case "$case_name" in
-record_and_watch | killed_next_start | killed_watch_last | full_disk | unwritable_folder | bad_files | missing_images | \
-    arguments)
+record_and_watch | killed_next_start | killed_watch_last | kill_points | full_disk | unwritable_folder | bad_files | \
+    missing_images | long_link | arguments)
     start_xvfb
     frame_corner
     "test_$case_name"

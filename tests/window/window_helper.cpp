@@ -2,12 +2,18 @@
 //   window_helper close WINDOW   asks the window to close as a window manager's close
 //                                button does (WM_PROTOCOLS / WM_DELETE_WINDOW)
 //   window_helper clock          prints the clock the game's frame log uses, in ns
+//   window_helper cover X Y W H MS
+//                                maps a plain window over that part of the screen, past any
+//                                window manager, and takes it away after MS milliseconds: what
+//                                it covered is exposed
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 namespace {
 
@@ -45,6 +51,30 @@ int Clock()
     return 0;
 }
 
+int Cover(char** argv)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "window_helper: cannot open the display\n");
+        return 1;
+    }
+    const int screen = DefaultScreen(display);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = WhitePixel(display, screen);
+    const Window cover = XCreateWindow(display, RootWindow(display, screen), std::atoi(argv[2]), std::atoi(argv[3]),
+                                       static_cast<unsigned>(std::atoi(argv[4])), static_cast<unsigned>(std::atoi(argv[5])),
+                                       0, CopyFromParent, InputOutput, CopyFromParent,
+                                       CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[6])));
+    XDestroyWindow(display, cover);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -55,6 +85,9 @@ int main(int argc, char** argv)
     if (argc == 2 && std::strcmp(argv[1], "clock") == 0) {
         return Clock();
     }
-    std::fprintf(stderr, "usage: window_helper close WINDOW | window_helper clock\n");
+    if (argc == 7 && std::strcmp(argv[1], "cover") == 0) {
+        return Cover(argv);
+    }
+    std::fprintf(stderr, "usage: window_helper close WINDOW | window_helper clock | window_helper cover X Y W H MS\n");
     return 2;
 }

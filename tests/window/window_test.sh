@@ -176,8 +176,9 @@ test_no_sound() {
         fail "stderr is not the one line about sound: $(cat "$errors")"
 }
 
-# presents_between FROM TO: presents in the frame log from FROM to TO (clock in ns).
-presents_between() {
+# frames_between FROM TO: frames run in the frame log from FROM to TO (clock in ns), presented
+# or not: a still picture is not presented, but its frames run.
+frames_between() {
     awk -v from="$1" -v to="$2" '/^#/ { next } $1 >= from && $1 <= to { n++ } END { print n + 0 }' "$work/frames.log"
 }
 
@@ -202,10 +203,10 @@ test_focus() {
     t3=$("$helper" clock)
     [ -s "$work/frames.log" ] || fail "no frame log written"
     local before away after
-    before=$(presents_between "$t0" "$t1")
-    away=$(presents_between "$t1" "$t2")
-    after=$(presents_between "$t2" "$t3")
-    log "presents: $before in the second before, $away while away, $after after; CPU ticks while away: $((cpu_away_end - cpu_away_start))"
+    before=$(frames_between "$t0" "$t1")
+    away=$(frames_between "$t1" "$t2")
+    after=$(frames_between "$t2" "$t3")
+    log "frames: $before in the second before, $away while away, $after after; CPU ticks while away: $((cpu_away_end - cpu_away_start))"
     [ "$before" -gt 20 ] || fail "the game was not running before the focus moved"
     # The frame under way when the focus left may still be shown.
     [ "$away" -le 1 ] || fail "$away frames ran without the focus"

@@ -16,8 +16,10 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kelmo-window.XXXXXX")
 chmod 700 "$work"
 xvfb_pid=
 game_pids=()
-# Arguments start_game gives the game (kelmo --watch FILE, for one).
+# Arguments start_game gives the game (kelmo --watch FILE, for one), and the file it gives
+# it as standard input (none: /dev/null, as for any command run in the background).
 game_args=()
+game_input=
 window_search=(--onlyvisible)
 
 # Hooks: stop_more runs once the games are stopped and before the display goes; on_fail
@@ -77,7 +79,7 @@ hold_own_environment() {
         case $name in SDL_*) unset "$name" ;; esac
     done
     unset WAYLAND_DISPLAY WAYLAND_SOCKET XDG_SESSION_TYPE XDG_CURRENT_DESKTOP XMODIFIERS GTK_IM_MODULE \
-        QT_IM_MODULE KELMO_FRAME_LOG KELMO_SCALE XDG_CACHE_HOME
+        QT_IM_MODULE KELMO_FRAME_LOG KELMO_SCALE KELMO_PRESENT XDG_CACHE_HOME
     # The game keeps a replay of every run in the data folder: ours, not the caller's.
     export XDG_DATA_HOME="$work/data"
     # And its sound setting in the settings folder: ours too (M in a test must not mute the caller's game).
@@ -114,15 +116,14 @@ start_xvfb() {
 
 # start_game FOLDER [VAR=VALUE...]: runs the game in FOLDER, with the arguments in
 # $game_args; its pid goes to $game_pid.
-# In a sanitizer build the game keeps its memory checks but not the leak report at exit.
-# Mesa loads its GL driver with dlopen and unloads it before the report, so the blocks that
-# driver leaves behind come from an "<unknown module>" that no suppression can name. The
-# kit's own allocations are leak-checked by the platform unit tests, on SDL's dummy driver.
+# In a sanitizer build the game runs with every check, its leak report at exit too (Mesa's
+# GL driver is kept loaded until then so that its own blocks are named and let through,
+# tools/sanitize/sanitizer_defaults.cpp).
 start_game() {
     local folder=$1
     shift
-    (cd "$folder" && exec env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$@" "$kelmo" "${game_args[@]}" \
-        2>"$work/game-${#game_pids[@]}.err") &
+    (cd "$folder" && exec env "$@" "$kelmo" "${game_args[@]}" \
+        2>"$work/game-${#game_pids[@]}.err") <"${game_input:-/dev/null}" &
     game_pid=$!
     game_pids+=("$game_pid")
 }

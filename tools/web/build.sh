@@ -10,7 +10,9 @@
 #   page.js, page.css           the page's script and styles (none are inline)
 #   touch.js, touch.css         the touch controls and the phone layouts
 #   fit.js                      how the picture fills the page, and the phone's view
-#   replays.js, replays.css     the games kept in the browser, and replays watched
+#   replays_store.js            the games kept in the browser
+#   replays_list.js             their list, and the line below the picture
+#   replays.js, replays.css     the runs: a game played, a replay watched, files and links
 #   sound.js                    the Sound button, the kept choice and the page's audio context
 #   sw.js, manifest.webmanifest the service worker (offline play) and the app manifest
 #   kelmo-*.png                 the manifest's icons, drawn by tools/make_assets.py
