@@ -49,41 +49,51 @@ constexpr Tone BellOvertone(float at, float pitch, float level, float ring)
 
 constexpr Recipe Recipes[Sound_Count] = {
     // Start: four notes climbing the chord, the last one left to ring.
-    {"start", 520, 0.45f,
+    {"start", 520, 0.42f,
         {Bell(0, G5, 1, 140), BellOvertone(0, G5, 1, 140), Bell(70, C6, 1, 140), BellOvertone(70, C6, 1, 140),
             Bell(140, E6, 1, 140), BellOvertone(140, E6, 1, 140), Bell(210, G6, 1, 300),
             BellOvertone(210, G6, 1, 300)}},
     // Move: a short falling tick with a breath of noise.
-    {"move", 32, 0.30f,
-        {{Wave::Triangle, 0, 6, 1800, 1100, 1, 0.5f, 20, 0, 20}, {Wave::Noise, 0, 2, 7000, 3000, 0.5f, 0.3f, 4, 0, 4}}},
+    {"move", 40, 0.70f,
+        {{Wave::Triangle, 0, 10, 1800, 1100, 1, 0.5f, 24, 0, 26}, {Wave::Noise, 0, 2, 7000, 3000, 0.5f, 0.3f, 4, 0, 4}}},
     // Turn: a rising chirp, brighter than the move.
-    {"turn", 56, 0.30f,
-        {{Wave::Square, 0, 30, 900, 1500, 0.6f, 1, 30, 0.2f, 20, 0.25f},
+    {"turn", 64, 0.70f,
+        {{Wave::Square, 0, 38, 900, 1500, 0.6f, 1, 34, 0.2f, 22, 0.25f},
             {Wave::Triangle, 0, 20, 1800, 2400, 0.5f, 1, 20, 0, 25}}},
-    // Refused turn: a low, dull blip that sags.
-    {"refused", 96, 0.35f,
-        {{Wave::Triangle, 0, 60, 220, 180, 1, 2, 60, 0.3f, 30}, {Wave::Sine, 0, 60, 110, 90, 0.5f, 2, 60, 0.3f, 30}}},
-    // Lock: a thud, a sine diving low under a burst of dark noise.
-    {"lock", 160, 0.55f,
-        {{Wave::Sine, 0, 110, 160, 50, 1, 1, 120, 0, 40}, {Wave::Noise, 0, 30, 1200, 300, 0.8f, 0.5f, 30, 0, 15}}},
+    // Refused turn: a low, dull blip that sags, with a muffled knock an octave and a fifth up
+    // that a small speaker still gives.
+    {"refused", 96, 0.70f,
+        {{Wave::Triangle, 0, 60, 220, 180, 1, 2, 60, 0.3f, 30}, {Wave::Sine, 0, 60, 110, 90, 0.5f, 2, 60, 0.3f, 30},
+            {Wave::Triangle, 0, 60, 660, 540, 0.7f, 1, 60, 0.3f, 30},
+            {Wave::Noise, 0, 4, 2500, 1200, 0.6f, 0.3f, 6, 0, 8}}},
+    // Lock: a thud, a sine diving low under a burst of dark noise, struck with a short knock
+    // and a click that a small speaker still gives.
+    {"lock", 200, 0.72f,
+        {{Wave::Sine, 0, 120, 160, 50, 1, 1, 140, 0, 70}, {Wave::Noise, 0, 30, 1200, 300, 0.8f, 0.5f, 30, 0, 15},
+            {Wave::Triangle, 0, 90, 520, 330, 1, 0.5f, 90, 0, 60},
+            {Wave::Noise, 0, 6, 6000, 2500, 1, 0.2f, 8, 0, 10}}},
     // Rows: the chord climbs one more note for every row.
-    {"rows1", 300, 0.45f,
+    {"rows1", 300, 0.48f,
         {Bell(0, C6, 1, 160), BellOvertone(0, C6, 1, 160), Bell(60, E6, 1, 220), BellOvertone(60, E6, 1, 220)}},
-    {"rows2", 360, 0.45f,
+    {"rows2", 360, 0.52f,
         {Bell(0, C6, 1, 160), BellOvertone(0, C6, 1, 160), Bell(55, E6, 1, 160), BellOvertone(55, E6, 1, 160),
             Bell(110, G6, 1, 230), BellOvertone(110, G6, 1, 230)}},
-    {"rows3", 420, 0.45f,
+    {"rows3", 420, 0.52f,
         {Bell(0, C6, 1, 160), BellOvertone(0, C6, 1, 160), Bell(55, E6, 1, 160), BellOvertone(55, E6, 1, 160),
             Bell(110, G6, 1, 160), BellOvertone(110, G6, 1, 160), Bell(165, C7, 0.9f, 240),
             BellOvertone(165, C7, 0.9f, 240)}},
     // Four rows: the run up to E7, then the whole chord rings out with a shimmer.
-    {"rows4", 960, 0.55f,
+    {"rows4", 960, 0.72f,
         {Bell(0, C6, 1, 120), Bell(45, E6, 1, 120), Bell(90, G6, 1, 120), Bell(135, C7, 0.9f, 120),
             Bell(180, E7, 0.8f, 150), Bell(240, C6, 1, 700), Bell(240, E6, 0.9f, 700), Bell(240, G6, 0.8f, 700),
             Bell(240, C7, 0.7f, 700), BellOvertone(240, C6, 1, 700), BellOvertone(240, G6, 1, 700),
-            {Wave::Square, 240, 300, C7 * 1.003f, C7 * 1.003f, 0.12f, 20, 300, 0.3f, 400, 0.125f}}},
+            {Wave::Square, 240, 300, C7 * 1.003f, C7 * 1.003f, 0.12f, 20, 300, 0.3f, 400, 0.125f},
+            // A held chord swelling under the bells as they fade, so that it rings out fuller
+            // than any other sound.
+            {Wave::Triangle, 240, 440, C6, C6, 0.5f, 90, 300, 0.8f, 240},
+            {Wave::Triangle, 240, 440, G6, G6, 0.4f, 90, 300, 0.8f, 240}}},
     // Game over: one tone falling two octaves, with a softer one an octave under it.
-    {"gameover", 1060, 0.50f,
+    {"gameover", 1060, 0.40f,
         {{Wave::Triangle, 0, 850, C5, C3, 1, 5, 200, 0.7f, 200},
             {Wave::Square, 0, 850, C5 / 2, C3 / 2, 0.18f, 5, 200, 0.7f, 200, 0.5f}}},
     // Result: a small cadence that settles on the home note.

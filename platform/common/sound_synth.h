@@ -11,7 +11,7 @@
 #include <cstdint>
 
 constexpr int SoundSynth_Rate = 48000;
-// Room for all the sounds one after another (4.6 s of them).
+// Room for all the sounds one after another (4.7 s of them).
 constexpr int SoundSynth_BankSamples = 4700 * SoundSynth_Rate / 1000;
 
 // Every sound, mono 16-bit at SoundSynth_Rate: sound k is length[k] samples from start[k].

@@ -345,6 +345,14 @@ bool ClaimInstance()
     return true;
 }
 
+static_assert(SoundSetting_VolumeSteps == SoundMixer_VolumeSteps, "the file keeps the mixer's volume steps");
+
+// The sound as the player has it now, to keep.
+SoundChoice SoundNow()
+{
+    return SoundChoice{SdlAudio_Muted(), SdlAudio_Volume()};
+}
+
 } // namespace
 
 int Kit_Start()
@@ -370,14 +378,15 @@ int Kit_Start()
         return -1;
     }
     SdlKit_SeedRandomFromClock();
-    SdlAudio_Start(SoundSetting_Start());
-    SoundSetting_StartedAs(SdlAudio_Muted());
+    const SoundChoice kept = SoundSetting_Start();
+    SdlAudio_Start(kept.muted, nullptr, kept.volume);
+    SoundSetting_StartedAs(SoundNow());
     return 0;
 }
 
 void Kit_End()
 {
-    SoundSetting_Follow(SdlAudio_Muted());
+    SoundSetting_Follow(SoundNow());
     SoundSetting_End();
     SdlAudio_End();
     FrameLog_Finish();
@@ -391,6 +400,7 @@ void Kit_End()
 int Kit_Pump()
 {
     SdlInput_BeginFrame();
+    SdlAudio_Tick();
     PollEvents();
     SDL_Event event;
     // In the background the game stands still: no frames, and a wait that sleeps in the
@@ -429,9 +439,9 @@ int Kit_Present()
     } else {
         wake = Present_Skip();
     }
-    // M or the pad's chord, pressed a frame ago, is kept now that the frame is on screen: the
-    // write is flushed to the disk, and the wait for the next frame absorbs it.
-    SoundSetting_Follow(SdlAudio_Muted());
+    // M, [ or ] or the pad's chords, pressed a frame ago, are kept now that the frame is on
+    // screen: the write is flushed to the disk, and the wait for the next frame absorbs it.
+    SoundSetting_Follow(SoundNow());
     FrameWait_Until(wake);
     PollEvents();
     return SdlKit_Closed ? -1 : 0;

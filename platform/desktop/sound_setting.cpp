@@ -15,7 +15,7 @@ constexpr std::size_t SizeCap = 4096;
 
 UserFolder folder;
 bool folderOpen = false;
-bool kept = false;       // what the file holds, as far as this run knows
+SoundChoice kept = SoundSetting_Default; // what the file holds, as far as this run knows
 bool writeFailed = false; // said once; later changes are not tried again
 // Why the folder could not be opened: said at the first change, the first time it matters.
 UserFileError openFailed;
@@ -44,10 +44,12 @@ bool Is(const unsigned char* text, std::size_t length, const char* word)
 
 } // namespace
 
-bool SoundSetting_Parse(const unsigned char* bytes, std::size_t size, bool& muted, char* why, std::size_t whySize)
+bool SoundSetting_Parse(const unsigned char* bytes, std::size_t size, SoundChoice& choice, char* why,
+                        std::size_t whySize)
 {
+    choice = SoundSetting_Default;
     bool said = false;
-    bool value = false;
+    bool good = true;
     int line = 0;
     for (std::size_t at = 0; at < size;) {
         ++line;
@@ -80,36 +82,55 @@ bool SoundSetting_Parse(const unsigned char* bytes, std::size_t size, bool& mute
         while (valueFrom < to && IsBlank(bytes[valueFrom])) {
             ++valueFrom;
         }
+        const unsigned char* value = bytes + valueFrom;
+        const std::size_t length = valueFrom < to ? to - valueFrom : 0;
         const bool sound = equals != nullptr && Is(bytes + from, nameEnd - from, "sound");
-        if (sound && Is(bytes + valueFrom, to - valueFrom, "on")) {
-            value = false;
-        } else if (sound && Is(bytes + valueFrom, to - valueFrom, "off")) {
-            value = true;
-        } else {
+        const bool volume = equals != nullptr && Is(bytes + from, nameEnd - from, "volume");
+        const char* wanted = "sound=on or sound=off";
+        bool taken = false;
+        if (sound && (Is(value, length, "on") || Is(value, length, "off"))) {
+            choice.muted = Is(value, length, "off");
+            taken = true;
+        } else if (volume) {
+            wanted = "volume=0 to volume=10";
+            // One or two digits, no sign: a number from outside read without a library's
+            // idea of what it may hold.
+            int n = 0;
+            taken = length >= 1 && length <= 2;
+            for (std::size_t i = 0; taken && i < length; ++i) {
+                taken = value[i] >= '0' && value[i] <= '9';
+                n = n * 10 + (value[i] - '0');
+            }
+            taken = taken && n <= SoundSetting_VolumeSteps;
+            if (taken) {
+                choice.volume = n;
+            }
+        }
+        if (taken) {
+            said = true;
+        } else if (good) {
             char shown[40];
             Shown(bytes + from, to - from, shown, sizeof shown);
-            std::snprintf(why, whySize, "line %d is \"%s\", not sound=on or sound=off", line, shown);
-            return false;
+            std::snprintf(why, whySize, "line %d is \"%s\", not %s", line, shown, wanted);
+            good = false;
         }
-        said = true;
     }
-    if (!said) {
+    if (!said && good) {
         std::snprintf(why, whySize, "no sound=on or sound=off in it");
         return false;
     }
-    muted = value;
-    return true;
+    return good;
 }
 
-bool SoundSetting_Start()
+SoundChoice SoundSetting_Start()
 {
     SoundSetting_End();
-    kept = false;
+    kept = SoundSetting_Default;
     writeFailed = false;
     openFailed = UserFileError{};
     UserFileError error;
     if (!UserFiles_Open(folder, UserPlace::Settings, nullptr, openFailed)) {
-        return false;
+        return kept;
     }
     folderOpen = true;
     UserFiles_RemoveLeftovers(folder);
@@ -118,37 +139,40 @@ bool SoundSetting_Start()
         if (!error.missing) {
             std::fprintf(stderr, "kelmo: %s; the sound setting there is ignored\n", error.text);
         }
-        return false;
+        return kept;
     }
     char why[128];
-    bool muted = false;
-    if (!SoundSetting_Parse(bytes.data(), bytes.size(), muted, why, sizeof why)) {
-        std::fprintf(stderr, "kelmo: %s/%s: %s; the sound setting there is ignored\n", folder.path, FileName, why);
-        return false;
+    SoundChoice choice = SoundSetting_Default;
+    if (!SoundSetting_Parse(bytes.data(), bytes.size(), choice, why, sizeof why)) {
+        // A bad line is named and left out; with no key at all the whole file is.
+        std::fprintf(stderr, "kelmo: %s/%s: %s; %s\n", folder.path, FileName, why,
+                     std::strncmp(why, "line ", 5) == 0 ? "that line is ignored" : "the sound setting there is ignored");
     }
-    kept = muted;
-    return muted;
+    kept = choice;
+    return choice;
 }
 
-void SoundSetting_StartedAs(bool muted)
+void SoundSetting_StartedAs(SoundChoice choice)
 {
-    kept = muted;
+    kept = choice;
 }
 
-void SoundSetting_Follow(bool muted)
+void SoundSetting_Follow(SoundChoice choice)
 {
-    if (muted == kept || writeFailed) {
+    if ((choice.muted == kept.muted && choice.volume == kept.volume) || writeFailed) {
         return;
     }
-    kept = muted;
+    kept = choice;
     if (!folderOpen) {
         std::fprintf(stderr, "kelmo: the sound setting is not kept: %s\n", openFailed.text);
         writeFailed = true;
         return;
     }
-    const char* text = muted ? "sound=off\n" : "sound=on\n";
+    char text[40];
+    const int length = std::snprintf(text, sizeof text, "sound=%s\nvolume=%d\n", choice.muted ? "off" : "on",
+                                     choice.volume);
     UserFileError error;
-    if (UserFiles_Write(folder, FileName, text, std::strlen(text), true, error) != UserWrite::Done) {
+    if (UserFiles_Write(folder, FileName, text, static_cast<std::size_t>(length), true, error) != UserWrite::Done) {
         std::fprintf(stderr, "kelmo: the sound setting is not kept: %s\n", error.text);
         writeFailed = true;
     }

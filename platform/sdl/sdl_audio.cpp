@@ -8,29 +8,30 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__EMSCRIPTEN__)
-#include <emscripten.h>
-#elif !defined(_WIN32)
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <unistd.h>
 #endif
-
 namespace {
 
 // 48 kHz mono; SDL converts to what the device takes. A buffer of 256 samples is 5.3 ms:
-// a sound starts at most that long after its frame, before the device's own latency. A
-// browser runs the callback on its main thread, between the game's frames, and needs more
-// room to keep from crackling.
+// a sound starts at most that long after its frame, before the device's own latency.
 constexpr int Rate = SoundSynth_Rate;
-#if defined(__EMSCRIPTEN__)
-constexpr int BufferSamples = 512;
-#else
+static_assert(Rate == SoundMixer_Rate, "the director's clock counts the bank's samples");
 constexpr int BufferSamples = 256;
-#endif
 
 SoundBank bank;
 bool rendered = false;
+// Before any start (a run that plays without its kit started, a failed start) the sound is
+// as a first run has it: on, at full volume.
+SoundDirector director = [] {
+    SoundDirector fresh{};
+    fresh.volume = SoundMixer_VolumeSteps;
+    return fresh;
+}();
 SoundMixer mixer;
+const SdlAudioPlayer* page = nullptr; // the player in use other than the device
+bool pageOpen = false;
 SDL_AudioDeviceID device = 0;
 bool subsystemStarted = false;
 SDL_AudioSpec granted{};
@@ -46,7 +47,7 @@ class QuietStderr {
 public:
     QuietStderr()
     {
-#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#if !defined(_WIN32)
         std::fflush(stderr);
         saved = dup(STDERR_FILENO);
         const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -58,7 +59,7 @@ public:
     }
     ~QuietStderr()
     {
-#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#if !defined(_WIN32)
         std::fflush(stderr);
         if (saved >= 0) {
             dup2(saved, STDERR_FILENO);
@@ -97,38 +98,8 @@ bool MutedByEnvironment(bool keptMuted)
     return keptMuted;
 }
 
-#if defined(__EMSCRIPTEN__)
-// SDL makes the page's audio context without catching what the browser throws, and a browser
-// that refuses one would end the game's start. Made here first, inside a try: SDL takes the
-// context it finds. Browsers start it suspended. A page that runs it itself
-// (Module.kelmoAudioContext: the game's page resumes it at the first key or touch and
-// suspends it while muted or away) is handed it; otherwise it resumes at the first key,
-// click or touch.
-EM_JS(int, Web_MakeAudioContext, (), {
-    try {
-        var SDL2 = Module['SDL2'] = Module['SDL2'] || {};
-        if (!SDL2.audioContext) {
-            var Context = window['AudioContext'] || window['webkitAudioContext'];
-            if (!Context) return 0;
-            SDL2.audioContext = new Context();
-            if (typeof Module['kelmoAudioContext'] === 'function') Module['kelmoAudioContext'](SDL2.audioContext);
-            else autoResumeAudioContext(SDL2.audioContext);
-        }
-        return 1;
-    } catch (e) {
-        return 0;
-    }
-});
-#endif
-
 bool OpenDevice()
 {
-#if defined(__EMSCRIPTEN__)
-    if (!Web_MakeAudioContext()) {
-        SDL_SetError("the browser gives no audio context");
-        return false;
-    }
-#endif
     const QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
@@ -145,34 +116,68 @@ bool OpenDevice()
     return device != 0;
 }
 
-} // namespace
-
-void SdlAudio_Start(bool keptMuted)
+void Render()
 {
-    if (device != 0)
-        return;
-    const bool muted = MutedByEnvironment(keptMuted);
-    if (!OpenDevice()) {
-        std::fprintf(stderr, "kelmo: no sound (%s); playing silent\n", SDL_GetError());
-        SdlAudio_End();
-        SoundMixer_SetMuted(mixer, muted);
-        return;
-    }
-    // The device starts paused: its callback runs only once the sounds and the mixer are ready.
     if (!rendered) {
         SoundSynth_Render(bank);
         rendered = true;
     }
-    SoundClip clips[Sound_Count];
-    for (int k = 0; k < Sound_Count; ++k)
-        clips[k] = SoundClip{bank.samples + bank.start[k], bank.length[k]};
-    SoundMixer_Start(mixer, clips, Sound_Count);
-    SoundMixer_SetMuted(mixer, muted);
+}
+
+bool Playing()
+{
+    return device != 0 || pageOpen;
+}
+
+// Asks the director, and hands what it orders to the player.
+void Ask(int event)
+{
+    SoundOrders orders;
+    if (!SoundMixer_Ask(director, event, orders))
+        return;
+    if (pageOpen)
+        page->carry(orders, event, director.now / SoundMixer_FrameSamples);
+    else if (device != 0)
+        SoundMixer_Send(mixer, orders);
+}
+
+} // namespace
+
+void SdlAudio_Start(bool keptMuted, const SdlAudioPlayer* player, int keptVolume)
+{
+    if (Playing())
+        return;
+    const bool muted = MutedByEnvironment(keptMuted);
+    Render();
+    SoundMixer_DirectGame(director, bank);
+    SoundOrders none;
+    SoundMixer_SetVolume(director, keptVolume, none);
+    SoundMixer_SetMuted(director, muted, none);
+    bool opened = false;
+    if (player != nullptr) {
+        page = player;
+        opened = pageOpen = player->open(bank, SoundMixer_MasterLevel(director));
+    } else {
+        opened = OpenDevice();
+    }
+    if (!opened) {
+        std::fprintf(stderr, "kelmo: no sound (%s); playing silent\n", SDL_GetError());
+        SdlAudio_End();
+        return;
+    }
+    if (device == 0)
+        return;
+    // The device starts paused: its callback runs only once the mixer is ready.
+    SoundMixer_StartBank(mixer, bank, SoundMixer_MasterLevel(director));
     SDL_PauseAudioDevice(device, 0);
 }
 
 void SdlAudio_End()
 {
+    if (pageOpen)
+        page->close();
+    pageOpen = false;
+    page = nullptr;
     if (device != 0)
         SDL_CloseAudioDevice(device);
     device = 0;
@@ -182,19 +187,40 @@ void SdlAudio_End()
     granted = SDL_AudioSpec{};
 }
 
+void SdlAudio_Tick()
+{
+    SoundMixer_Tick(director);
+}
+
 void SdlAudio_SetStill(bool still)
 {
-    SoundMixer_SetStill(mixer, still);
+    Ask(still ? SoundEvent_Still : SoundEvent_GoOn);
 }
 
 void SdlAudio_ToggleMute()
 {
-    SoundMixer_SetMuted(mixer, !SoundMixer_Muted(mixer));
+    Ask(director.muted ? SoundEvent_Unmute : SoundEvent_Mute);
 }
 
 bool SdlAudio_Muted()
 {
-    return SoundMixer_Muted(mixer);
+    return director.muted;
+}
+
+void SdlAudio_SetVolume(int volume)
+{
+    Ask(SoundEvent_Volume - (volume < 0 ? 0 : volume > SoundMixer_VolumeSteps ? SoundMixer_VolumeSteps : volume));
+}
+
+void SdlAudio_StepVolume(int steps)
+{
+    if (steps != 0)
+        SdlAudio_SetVolume(director.volume + steps);
+}
+
+int SdlAudio_Volume()
+{
+    return director.volume;
 }
 
 bool SdlAudio_IsMuteKey(const SDL_KeyboardEvent& key)
@@ -202,14 +228,26 @@ bool SdlAudio_IsMuteKey(const SDL_KeyboardEvent& key)
     return key.state == SDL_PRESSED && key.repeat == 0 && key.keysym.scancode == SDL_SCANCODE_M;
 }
 
+int SdlAudio_VolumeKeyStep(const SDL_KeyboardEvent& key)
+{
+    if (key.state != SDL_PRESSED)
+        return 0;
+    return key.keysym.scancode == SDL_SCANCODE_LEFTBRACKET ? -1 : key.keysym.scancode == SDL_SCANCODE_RIGHTBRACKET ? 1 : 0;
+}
+
 bool SdlAudio_Playing()
 {
-    return device != 0;
+    return Playing();
 }
 
 const SDL_AudioSpec& SdlAudio_Granted()
 {
     return granted;
+}
+
+const SoundDirector& SdlAudio_Director()
+{
+    return director;
 }
 
 const SoundMixer& SdlAudio_Mixer()
@@ -226,6 +264,6 @@ const SoundBank& SdlAudio_Bank()
 // either: a skip over minutes of play would ring out every sound at once.
 void Kit_PlaySound(int sound)
 {
-    if (device != 0 && SdlKit_Drawing)
-        SoundMixer_Play(mixer, sound);
+    if (Playing() && SdlKit_Drawing)
+        Ask(sound);
 }

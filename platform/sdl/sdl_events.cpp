@@ -27,11 +27,17 @@ SdlEventLeft SdlEvents_Handle(const SDL_Event& event, bool watching)
         SdlAudio_ToggleMute();
         return SdlEventLeft::Nothing;
     }
+    if (event.type == SDL_KEYDOWN && SdlAudio_VolumeKeyStep(event.key) != 0) {
+        SdlAudio_StepVolume(SdlAudio_VolumeKeyStep(event.key));
+        return SdlEventLeft::Nothing;
+    }
     SdlInput_HandleEvent(event);
     // A pad alone has no M key: its chord mutes or unmutes as M does.
     if (SdlInput_TakeMuteChord()) {
         SdlAudio_ToggleMute();
     }
+    // Nor [ and ]: its chords step the volume as they do.
+    SdlAudio_StepVolume(SdlInput_TakeVolumeSteps());
     if (watching) {
         WatchKeys_HandleEvent(event);
     }

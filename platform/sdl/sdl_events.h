@@ -1,5 +1,5 @@
 // The events both SDL kits take alike, handled once: quit, the renderer's lost textures, the
-// mute key and the pad's mute chord, and the player's keys and controllers (with the
+// mute key and the pad's mute chord, the volume keys and the pad's volume chords, and the player's keys and controllers (with the
 // watcher's keys while a replay is watched). The kit acts on what is left to it.
 #pragma once
 

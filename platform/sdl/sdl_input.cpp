@@ -75,6 +75,18 @@ int padQuitFrames = 0;
 constexpr int MuteChordBits = Pad_S | Pad_A;
 // The chord was pressed since the kit last asked.
 bool muteChordPressed = false;
+// Nor [ and ]: Back with the left shoulder turns the volume down a step, with the right one up.
+// The rules read none of them either.
+constexpr int VolumeDownBits = Pad_S | Pad_Q;
+constexpr int VolumeUpBits = Pad_S | Pad_W;
+// Volume steps the chords asked for since the kit last took them.
+int volumeSteps = 0;
+
+// The chord `bits` is complete with `bit` pressed and was not before.
+bool Completes(int bits, int bit)
+{
+    return (buttonBits & bits) != bits && ((buttonBits | bit) & bits) == bits;
+}
 
 bool PadQuitHeld()
 {
@@ -123,9 +135,10 @@ void HandleButton(int button, bool down)
 {
     const int bit = ButtonBitOf(button);
     if (down) {
-        if ((buttonBits & MuteChordBits) != MuteChordBits && ((buttonBits | bit) & MuteChordBits) == MuteChordBits) {
+        if (Completes(MuteChordBits, bit)) {
             muteChordPressed = true;
         }
+        volumeSteps += Completes(VolumeUpBits, bit) ? 1 : Completes(VolumeDownBits, bit) ? -1 : 0;
         buttonBits |= bit;
         latchedBits |= bit;
     } else {
@@ -224,6 +237,13 @@ bool SdlInput_TakeMuteChord()
     const bool pressed = muteChordPressed;
     muteChordPressed = false;
     return pressed;
+}
+
+int SdlInput_TakeVolumeSteps()
+{
+    const int steps = volumeSteps;
+    volumeSteps = 0;
+    return steps;
 }
 
 void SdlInput_HandleEvent(const SDL_Event& event)

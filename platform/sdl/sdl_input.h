@@ -10,6 +10,9 @@ void SdlInput_HandleEvent(const SDL_Event& event);
 // True once for each press of the pad's mute chord (Back and Y together) since the last
 // call: the kit mutes or unmutes, as for the M key.
 bool SdlInput_TakeMuteChord();
+// The pad's volume chords (Back with the left or right shoulder) pressed since the last call:
+// steps down (negative) or up; the kit hands them to the sound.
+int SdlInput_TakeVolumeSteps();
 // Focus moves: keys held while away are dropped, controller state is read afresh.
 void SdlInput_FocusLost();
 void SdlInput_FocusGained();

@@ -11,9 +11,6 @@ set(KELMO_WEB_LINK_OPTIONS
     # The page is ours (platform/web/index.html); without emscripten's HTML shell the JS
     # loads into the global Module the page sets up.
     -sINVOKE_RUN=1
-    # The JavaScript helpers SDL's browser audio calls (sdl_audio_helpers.js says which).
-    "SHELL:--js-library ${CMAKE_CURRENT_LIST_DIR}/sdl_audio_helpers.js"
-    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=kelmo_sdl_audio_helpers
     # CMake passes the compile optimisation to the compiler only; the link step is where
     # emscripten optimises the wasm and minifies the JS. For size: every first visit
     # downloads it, and the frame costs the same (bench/README.md).
@@ -51,8 +48,7 @@ add_dependencies(kelmo kelmo_web_data)
 target_link_options(kelmo PRIVATE ${KELMO_WEB_LINK_OPTIONS}
     "SHELL:--preload-file ${KELMO_WEB_DATA}/Bitmap@/Bitmap"
     "SHELL:--preload-file ${KELMO_WEB_DATA}/fonts/unifont-ascii.png@/fonts/unifont-ascii.png")
-set_property(TARGET kelmo APPEND PROPERTY LINK_DEPENDS ${KELMO_WEB_DIR}/sdl_audio_helpers.js
-    ${KELMO_WEB_PICTURES} ${KELMO_WEB_DATA}/fonts/unifont-ascii.png)
+set_property(TARGET kelmo APPEND PROPERTY LINK_DEPENDS ${KELMO_WEB_PICTURES} ${KELMO_WEB_DATA}/fonts/unifont-ascii.png)
 
 # The golden traces through the web build of kelmo-replay, run by node (emscripten's
 # emulator for this build): ctest in this build folder, as tools/web/test.sh does. Node reads

@@ -127,7 +127,7 @@ void EndGame(bool stopped)
 // The browser's frame callback.
 void Frame()
 {
-    // M or the pad's chord, taken by the last callback's passes, shown on the page.
+    // M, [ ] or the pad's chords, taken by the last callback's passes, shown on the page.
     WebSound_Tell();
     SDL_Event event;
     if (!Web_GameHasFocus()) {
@@ -146,8 +146,10 @@ void Frame()
     if (!gameFocused) {
         gameFocused = true;
         SdlInput_FocusGained();
-        SdlAudio_SetStill(false);
     }
+    // Every frame, not only when focus comes back: the page may have stilled the sound
+    // itself (kelmo_sound_still) while this callback did not run. Unchanged, it orders nothing.
+    SdlAudio_SetStill(false);
     const int due = PassClock_Due(passClock, emscripten_get_now());
     // The backing store the page asks for, just before it is drawn in whole: a paused
     // game keeps its last picture, scaled by the browser, until it runs again.
@@ -198,7 +200,7 @@ int Kit_Start()
         return -1;
     }
     SdlKit_SeedRandomFromClock();
-    SdlAudio_Start(WebSound_KeptMuted());
+    SdlAudio_Start(WebSound_KeptMuted(), &WebSound_Player, WebSound_KeptVolume());
     return 0;
 }
 
@@ -212,6 +214,7 @@ void Kit_End()
 int Kit_Pump()
 {
     SdlInput_BeginFrame();
+    SdlAudio_Tick();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         HandleEvent(event);

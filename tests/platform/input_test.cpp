@@ -386,4 +386,61 @@ TEST_F(InputTest, MAndBackWithYToggleMute)
     EXPECT_EQ(PadAfterPump(), 0);
 }
 
+// [ and ] on the keyboard, by scancode, and Back with a shoulder on a pad step the volume, a
+// step a press (a held key repeats), within 0 and full; none sets a bit the game reads.
+TEST_F(InputTest, BracketsAndBackWithAShoulderStepTheVolume)
+{
+    VirtualPad pad;
+    ASSERT_TRUE(pad.Ok()) << SDL_GetError();
+    ASSERT_EQ(PadAfterPump(), 0);
+    SdlAudio_SetVolume(5);
+    const struct {
+        const char* what;
+        std::function<void()> press;
+        int volume;
+    } steps[] = {
+        {"[", [] { PushKey(SDL_SCANCODE_LEFTBRACKET, true); }, 4},
+        {"[ repeated by the system", [] { PushKey(SDL_SCANCODE_LEFTBRACKET, true, true); }, 3},
+        {"[ let go", [] { PushKey(SDL_SCANCODE_LEFTBRACKET, false); }, 3},
+        {"]", [] { PushKey(SDL_SCANCODE_RIGHTBRACKET, true); PushKey(SDL_SCANCODE_RIGHTBRACKET, false); }, 4},
+        {"Back alone", [&] { pad.Button(SDL_CONTROLLER_BUTTON_BACK, true); }, 4},
+        {"Back + right shoulder", [&] { pad.Button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true); }, 5},
+        {"held on", [] {}, 5},
+        {"the shoulder again", [&] {
+             pad.Button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false);
+             PadAfterPump();
+             pad.Button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);
+         }, 6},
+        {"Back + left shoulder", [&] {
+             pad.Button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false);
+             pad.Button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
+         }, 5},
+        {"the left shoulder alone", [&] {
+             pad.Button(SDL_CONTROLLER_BUTTON_BACK, false);
+             pad.Button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, false);
+             PadAfterPump();
+             pad.Button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
+         }, 5},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.press();
+        const int bits = PadAfterPump();
+        EXPECT_EQ(bits & ~(Pad_S | Pad_Q | Pad_W), 0);
+        EXPECT_EQ(SdlAudio_Volume(), step.volume);
+    }
+    pad.Button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, false);
+    for (int i = 0; i < 15; ++i)
+        PushKey(SDL_SCANCODE_RIGHTBRACKET, true, i > 0);
+    PushKey(SDL_SCANCODE_RIGHTBRACKET, false);
+    EXPECT_EQ(PadAfterPump(), 0);
+    EXPECT_EQ(SdlAudio_Volume(), 10) << "past full";
+    for (int i = 0; i < 15; ++i)
+        PushKey(SDL_SCANCODE_LEFTBRACKET, true, i > 0);
+    PushKey(SDL_SCANCODE_LEFTBRACKET, false);
+    EXPECT_EQ(PadAfterPump(), 0);
+    EXPECT_EQ(SdlAudio_Volume(), 0) << "past nothing";
+    SdlAudio_SetVolume(10);
+}
+
 } // namespace

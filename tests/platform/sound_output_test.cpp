@@ -118,7 +118,8 @@ TEST_F(DiskAudio, MutedTheFileIsSilentUntilMUnmutes)
     EXPECT_EQ(SdlAudio_Mixer().starts.load(), 0u);
     PushKey(SDL_SCANCODE_M, true);
     PushKey(SDL_SCANCODE_M, false);
-    FramesFor(1);
+    // Past the fade in, the next sound plays as made.
+    FramesFor(SoundMixer_MuteFade + SdlAudio_Granted().samples);
     EXPECT_FALSE(SdlAudio_Muted());
     const std::uint64_t unmuted = SdlAudio_Mixer().samplesOut.load();
     Kit_PlaySound(Sound_Move);
@@ -136,8 +137,9 @@ TEST_F(DiskAudio, MutedTheFileIsSilentUntilMUnmutes)
     EXPECT_TRUE(Silent(file, first + expected.size(), file.size()));
 }
 
-// Muting in the middle of a sound cuts it at the next buffer; nothing of it comes back.
-TEST_F(DiskAudio, MutingCutsASoundThatPlays)
+// Muting in the middle of a sound fades it out from the next buffer; nothing of it comes
+// back.
+TEST_F(DiskAudio, MutingFadesOutASoundThatPlays)
 {
     Start();
     FramesFor(2400);
@@ -152,14 +154,14 @@ TEST_F(DiskAudio, MutingCutsASoundThatPlays)
 
     std::uint64_t offset = 0;
     const std::vector<std::int16_t> file = Written(offset);
-    const std::size_t cut = static_cast<std::size_t>(offset + muted + SdlAudio_Granted().samples);
+    const std::size_t cut = static_cast<std::size_t>(offset + muted + SdlAudio_Granted().samples + SoundMixer_MuteFade);
     EXPECT_TRUE(Silent(file, cut, file.size()));
     EXPECT_FALSE(Silent(file, 0, cut));
 }
 
 // While the window is in the background the game stands still, and so does its sound: the
-// sound playing when the focus went is cut, and does not come back with the focus.
-TEST_F(DiskAudio, StandingStillCutsTheSound)
+// sound playing when the focus went fades out, and does not come back with the focus.
+TEST_F(DiskAudio, StandingStillSilencesTheSound)
 {
     Start();
     FramesFor(2400);

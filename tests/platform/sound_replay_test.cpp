@@ -2,12 +2,13 @@
 // clear takes four rows at once, watched through the desktop's watch loop and kit on SDL's
 // dummy video driver and its disk audio driver, which writes what a sound card would play
 // to a file. The four-row sound must be in that file sample for sample, as the synthesiser
-// made it; muted, by KELMO_SOUND or by the kept setting, the same game writes silence.
+// made it, and nothing in the file go over -1 dBTP; muted, by KELMO_SOUND or by the kept setting, the same game writes silence.
 #include "kit_fixture.h"
 
 #include "platform/desktop/desktop_run.h"
 #include "platform/kit.h"
 #include "platform/sdl/sdl_audio.h"
+#include "tests/support/sound_meter.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -145,6 +146,8 @@ TEST_P(FourRowsHeard, TheFourRowSoundIsWrittenAsMadeOrSilenceMuted)
     EXPECT_TRUE(std::all_of(file.begin() + static_cast<std::ptrdiff_t>(start + length), file.end(),
                             [](std::int16_t s) { return s == 0; }))
         << "something still rings after the four-row sound";
+    // The whole game as the sound card gets it, the lock and the four rows together too.
+    EXPECT_LE(SoundMeter_TruePeak(SoundMeter_Floats(file.data(), static_cast<int>(file.size()))), -1.0);
 }
 
 const HeardCase HeardCases[] = {

@@ -25,39 +25,53 @@ std::vector<unsigned char> Bytes(const std::string& text)
     return std::vector<unsigned char>(text.begin(), text.end());
 }
 
-TEST(SoundSettingParse, OnOffAndWhatIsNotASetting)
+// Key by key: every good key is taken, a bad line is named (the first one) and its key keeps
+// its default.
+TEST(SoundSettingParse, KeyByKeyAndWhatIsNotASetting)
 {
     const struct {
         std::string bytes;
         bool good;
         bool muted;
+        int volume;
         const char* why;
     } cases[] = {
-        {"sound=on\n", true, false, ""},
-        {"sound=off\n", true, true, ""},
-        {"sound=off", true, true, ""},
-        {"  sound = off \t\r\n", true, true, ""},
-        {"# kept by Kelmo\n\n\tsound=off\r\n\n", true, true, ""},
-        {"sound=off\nsound=on\n", true, false, ""},
-        {"", false, false, "no sound=on or sound=off in it"},
-        {"# nothing\n\n", false, false, "no sound=on or sound=off in it"},
-        {"sound=OFF\n", false, false, "line 1 is \"sound=OFF\", not sound=on or sound=off"},
-        {"sound\n", false, false, "line 1 is \"sound\", not sound=on or sound=off"},
-        {"sound=on\nvolume=11\n", false, false, "line 2 is \"volume=11\", not sound=on or sound=off"},
-        {"sound=off\nsound=off x\n", false, false, "line 2 is \"sound=off x\", not sound=on or sound=off"},
-        {std::string("sou\0nd=off\x1b[2J", 14), false, false, "line 1 is \"sou?nd=off?[2J\", not sound=on or sound=off"},
-        {std::string(100, 'x'), false, false,
+        {"sound=on\n", true, false, 10, ""},
+        {"sound=off\n", true, true, 10, ""},
+        {"sound=off", true, true, 10, ""},
+        {"  sound = off \t\r\n", true, true, 10, ""},
+        {"# kept by Kelmo\n\n\tsound=off\r\n\n", true, true, 10, ""},
+        {"sound=off\nsound=on\n", true, false, 10, ""},
+        {"sound=off\nvolume=4\n", true, true, 4, ""},
+        {"volume = 0\r\n", true, false, 0, ""},
+        {"volume=10\nsound=off\n", true, true, 10, ""},
+        {"volume=07\n", true, false, 7, ""},
+        {"", false, false, 10, "no sound=on or sound=off in it"},
+        {"# nothing\n\n", false, false, 10, "no sound=on or sound=off in it"},
+        {"sound=OFF\n", false, false, 10, "line 1 is \"sound=OFF\", not sound=on or sound=off"},
+        {"sound\n", false, false, 10, "line 1 is \"sound\", not sound=on or sound=off"},
+        // A bad volume: one line, the default volume, and the sound as the file says.
+        {"sound=off\nvolume=11\n", false, true, 10, "line 2 is \"volume=11\", not volume=0 to volume=10"},
+        {"volume=-1\nsound=off\n", false, true, 10, "line 1 is \"volume=-1\", not volume=0 to volume=10"},
+        {"volume=\nvolume=3\n", false, false, 3, "line 1 is \"volume=\", not volume=0 to volume=10"},
+        {"volume=5 x\n", false, false, 10, "line 1 is \"volume=5 x\", not volume=0 to volume=10"},
+        {"volume=99999999999999999999\n", false, false, 10,
+            "line 1 is \"volume=99999999999999999999\", not volume=0 to volume=10"},
+        {"sound=off\nsound=off x\n", false, true, 10, "line 2 is \"sound=off x\", not sound=on or sound=off"},
+        {"colour=red\nvolume=2\nsound=up\n", false, false, 2, "line 1 is \"colour=red\", not sound=on or sound=off"},
+        {std::string("sou\0nd=off\x1b[2J", 14), false, false, 10,
+            "line 1 is \"sou?nd=off?[2J\", not sound=on or sound=off"},
+        {std::string(100, 'x'), false, false, 10,
             "line 1 is \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\", not sound=on or sound=off"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
         const std::vector<unsigned char> bytes = Bytes(c.bytes);
-        bool muted = !c.muted;
+        SoundChoice choice{!c.muted, 99};
         char why[128] = "";
-        EXPECT_EQ(SoundSetting_Parse(bytes.data(), bytes.size(), muted, why, sizeof why), c.good);
-        if (c.good) {
-            EXPECT_EQ(muted, c.muted);
-        }
+        EXPECT_EQ(SoundSetting_Parse(bytes.data(), bytes.size(), choice, why, sizeof why), c.good);
+        EXPECT_EQ(choice.muted, c.muted);
+        EXPECT_EQ(choice.volume, c.volume);
         EXPECT_STREQ(why, c.why);
     }
 }
@@ -103,6 +117,7 @@ struct KeptCase {
     bool keeps;            // M's changes reach the file
     std::function<void(SettingsPlace&)> after;  // what else must hold at the end
     bool needsUser = false; // a folder's mode stops the kit only when it is not root
+    int volume = 10;        // the volume the run starts with, and keeps
 };
 
 std::ostream& operator<<(std::ostream& out, const KeptCase& c)
@@ -166,9 +181,9 @@ bool SaysOnce(const std::string& said, const char* part)
                            : said.find(part) != std::string::npos && std::count(said.begin(), said.end(), '\n') == 1;
 }
 
-const char* Setting(bool muted)
+std::string Setting(bool muted, int volume)
 {
-    return muted ? "sound=off\n" : "sound=on\n";
+    return std::string(muted ? "sound=off\n" : "sound=on\n") + "volume=" + std::to_string(volume) + "\n";
 }
 
 TEST_P(SoundSettingKit, StartsAsTheFileSaysAndKeepsEachChange)
@@ -185,6 +200,7 @@ TEST_P(SoundSettingKit, StartsAsTheFileSaysAndKeepsEachChange)
     SetEnvironment("KELMO_SOUND", c.environment);
     const std::string started = Start();
     EXPECT_EQ(SdlAudio_Muted(), c.startsMuted);
+    EXPECT_EQ(SdlAudio_Volume(), c.volume);
     EXPECT_TRUE(SaysOnce(started, c.startSays)) << started;
     if (c.meddle) {
         c.meddle(place);
@@ -194,20 +210,21 @@ TEST_P(SoundSettingKit, StartsAsTheFileSaysAndKeepsEachChange)
     EXPECT_EQ(SdlAudio_Muted(), !c.startsMuted);
     EXPECT_TRUE(SaysOnce(first, c.mSays)) << first;
     if (c.keeps) {
-        EXPECT_EQ(Kept(), Setting(!c.startsMuted));
+        EXPECT_EQ(Kept(), Setting(!c.startsMuted, c.volume));
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(place.File())));
     }
     // Where the first change could not be kept, the next ones keep quiet.
     EXPECT_EQ(PressM(), "");
     EXPECT_EQ(SdlAudio_Muted(), c.startsMuted);
     if (c.keeps) {
-        EXPECT_EQ(Kept(), Setting(c.startsMuted));
+        EXPECT_EQ(Kept(), Setting(c.startsMuted, c.volume));
         // The next run starts as this one was left.
         PressM();
         Kit_End();
         SetEnvironment("KELMO_SOUND", nullptr);
         EXPECT_EQ(Start(), "");
         EXPECT_EQ(SdlAudio_Muted(), !c.startsMuted);
+        EXPECT_EQ(SdlAudio_Volume(), c.volume);
     }
     if (c.after) {
         c.after(place);
@@ -217,6 +234,34 @@ TEST_P(SoundSettingKit, StartsAsTheFileSaysAndKeepsEachChange)
     for (const auto& entry : fs::directory_iterator(place.Folder(), error)) {
         EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
     }
+}
+
+// The volume keys' steps are kept as M's change is, and the next run starts with them.
+TEST(SoundSettingVolume, TheVolumeKeysChangeIsKeptAndReadBack)
+{
+    SettingsPlace place;
+    TempFolder runtime;
+    SetEnvironment("SDL_VIDEODRIVER", "dummy");
+    SetEnvironment("SDL_AUDIODRIVER", "dummy");
+    SetEnvironment("XDG_RUNTIME_DIR", runtime.Path().c_str());
+    SetSettingsHome(place.home.Path().c_str());
+    ASSERT_EQ(Kit_Start(), 0) << SDL_GetError();
+    EXPECT_EQ(SdlAudio_Volume(), 10);
+    for (int i = 0; i < 3; ++i) {
+        PushKey(SDL_SCANCODE_LEFTBRACKET, true);
+        PushKey(SDL_SCANCODE_LEFTBRACKET, false);
+    }
+    EXPECT_EQ(Kit_Pump(), 0);
+    EXPECT_EQ(Kit_Present(), 0);
+    EXPECT_EQ(SdlAudio_Volume(), 7);
+    const std::vector<unsigned char> kept = ReadFile(place.File());
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "sound=on\nvolume=7\n");
+    Kit_End();
+    ASSERT_EQ(Kit_Start(), 0) << SDL_GetError();
+    EXPECT_EQ(SdlAudio_Volume(), 7);
+    EXPECT_FALSE(SdlAudio_Muted());
+    Kit_End();
+    SetSettingsHome(nullptr);
 }
 
 std::string Huge()
@@ -239,8 +284,14 @@ const KeptCase KeptCases[] = {
     {"EnvironmentOnOverFileOff", [](SettingsPlace& p) { p.Holds("sound=off\n"); }, "on", false, "", nullptr, "", true,
         nullptr},
     {"Junk", [](SettingsPlace& p) { p.Holds("volume=11\x01\n"); }, nullptr, false,
-        "settings.txt: line 1 is \"volume=11?\", not sound=on or sound=off; the sound setting there is ignored\n",
-        nullptr, "", true, nullptr},
+        "settings.txt: line 1 is \"volume=11?\", not volume=0 to volume=10; that line is ignored\n", nullptr, "", true,
+        nullptr},
+    {"AVolumeKept", [](SettingsPlace& p) { p.Holds("sound=on\nvolume=4\n"); }, nullptr, false, "", nullptr, "", true,
+        nullptr, false, 4},
+    // A bad volume costs one line and the default; the sound is taken as the file says.
+    {"ABadVolume", [](SettingsPlace& p) { p.Holds("sound=off\nvolume=loud\n"); }, nullptr, true,
+        "settings.txt: line 2 is \"volume=loud\", not volume=0 to volume=10; that line is ignored\n", nullptr, "",
+        true, nullptr},
     {"Huge", [](SettingsPlace& p) { p.Holds(Huge()); }, nullptr, false,
         "settings.txt: too large; the sound setting there is ignored\n", nullptr, "", true, nullptr},
     // A folder where the file goes can neither be read nor replaced.

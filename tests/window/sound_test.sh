@@ -1,7 +1,8 @@
 #!/bin/bash
 # Real-window test of the sound setting: the real game in a window on a private Xvfb, with
 # SDL's disk audio driver writing what it plays to a file. M pressed in the window mutes it
-# and is kept: the next run starts muted, and M there brings the sound back and is kept too.
+# and is kept: the next run starts muted, and M there brings the sound back and is kept too,
+# as is the volume [ turns down there.
 # Usage: sound_test.sh KELMO
 set -u
 kelmo=$1
@@ -46,7 +47,7 @@ expect_exit "$game_pid" 0
 no_lines
 [ -s "$work/first.raw" ] || fail "the disk driver wrote nothing"
 ! heard "$work/first.raw" 0 || fail "sound was written after M muted it"
-[ "$(settings)" = "sound=off" ] || fail "M was not kept: settings.txt holds '$(settings)'"
+[ "$(settings)" = "$(printf 'sound=off\nvolume=10')" ] || fail "M was not kept: settings.txt holds '$(settings)'"
 log "M muted the first run and was kept"
 
 # The next run starts muted: the start sound is not heard. M brings the sound back: a move
@@ -60,11 +61,13 @@ xdotool key --delay 0 m
 sleep 0.3
 hold Left 0.3
 sleep 0.5
+xdotool key --delay 50 bracketleft bracketleft
+sleep 0.3
 xdotool key Escape
 expect_exit "$game_pid" 0
 no_lines
 [ "$muted_until" -gt 0 ] || fail "the disk driver wrote nothing while muted"
 ! heard "$work/second.raw" 0 "$muted_until" || fail "the kept setting did not mute the start of the next run"
 heard "$work/second.raw" "$muted_until" || fail "M did not bring the sound back"
-[ "$(settings)" = "sound=on" ] || fail "M was not kept: settings.txt holds '$(settings)'"
-log "PASS: the next run started muted, and M there brought the sound back and was kept"
+[ "$(settings)" = "$(printf 'sound=on\nvolume=8')" ] || fail "M and [ were not kept: settings.txt holds '$(settings)'"
+log "PASS: the next run started muted, and M there brought the sound back and was kept, and [ turned the volume down"

@@ -114,6 +114,7 @@ README is \`kelmo/README.txt\`.
 | B | turn the other way |
 | Back + Start (held a second) | quit |
 | Back + Y | sound off and on |
+| Back + left or right shoulder | volume down or up |
 
 The firmware's own exit hotkey quits too.
 EOF2

@@ -2,6 +2,15 @@
 // a WAV file (mono, 16-bit, 48 kHz) named after it, then lists them.
 //
 //   kelmo-sounds FOLDER
+//   kelmo-sounds --decide < ASKS
+//
+// --decide reads what the sound's director was asked, one "FRAME EVENT" a line (the
+// director's clock in frames, then a cue's number or a SoundEvent), frames never going back,
+// and prints the orders the director gives for each, one a line:
+// "FRAME EVENT KIND VOICE CLIP GAIN FADE" (KIND 0 start, 1 fade, 2 master; GAIN with six
+// decimals). It starts as a game does with nothing kept: sound on, full volume. The page's
+// log of the orders it carried out compares with it (tests/web/sound_test.py).
+#include "platform/common/sound_mixer.h"
 #include "platform/common/sound_synth.h"
 
 #include <algorithm>
@@ -58,12 +67,51 @@ bool WriteWav(const std::string& path, const std::int16_t* samples, int count)
     return std::fclose(file) == 0 && ok;
 }
 
+SoundDirector director;
+
+// Asks from standard input, which may be anything: a line longer than a few numbers, a
+// number out of range or a frame going back ends the run with the line's number.
+int Decide()
+{
+    SoundMixer_DirectGame(director, bank);
+    char line[80];
+    long long frame = 0;
+    for (int number = 1; std::fgets(line, sizeof line, stdin) != nullptr; ++number) {
+        if (std::strchr(line, '\n') == nullptr && !std::feof(stdin)) {
+            std::fprintf(stderr, "kelmo-sounds: line %d is too long\n", number);
+            return 1;
+        }
+        long long at = 0;
+        int event = 0;
+        char rest = 0;
+        if (std::sscanf(line, "%lld %d %c", &at, &event, &rest) != 2 || at < frame || at > 1000000000LL
+            || event < SoundEvent_Volume - SoundMixer_VolumeSteps || event >= Sound_Count) {
+            std::fprintf(stderr, "kelmo-sounds: line %d is not \"FRAME EVENT\" in order\n", number);
+            return 1;
+        }
+        for (; frame < at; ++frame)
+            SoundMixer_Tick(director);
+        SoundOrders orders;
+        SoundMixer_Ask(director, event, orders);
+        for (int k = 0; k < orders.count; ++k) {
+            const SoundOrder& o = orders.order[k];
+            std::printf("%lld %d %d %d %d %.6f %d\n", frame, event, static_cast<int>(o.kind), o.voice, o.clip,
+                        static_cast<double>(o.gain), o.fade);
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    if (argc == 2 && std::strcmp(argv[1], "--decide") == 0) {
+        SoundSynth_Render(bank);
+        return Decide();
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: kelmo-sounds FOLDER\n");
+        std::fprintf(stderr, "usage: kelmo-sounds FOLDER | kelmo-sounds --decide < ASKS\n");
         return 2;
     }
     const std::string folder = argv[1];

@@ -13,7 +13,7 @@
 #   replays_store.js            the games kept in the browser
 #   replays_list.js             their list, and the line below the picture
 #   replays.js, replays.css     the runs: a game played, a replay watched, files and links
-#   sound.js                    the Sound button, the kept choice and the page's audio context
+#   sound.js                    the Sound button, the kept choice and the page's own sound player
 #   sw.js, manifest.webmanifest the service worker (offline play) and the app manifest
 #   kelmo-*.png                 the manifest's icons, drawn by tools/make_assets.py
 #   kelmo.js, kelmo.wasm        the game
@@ -56,8 +56,12 @@ emcmake cmake -S "$repo" -B "$build/kelmo" \
     -DSDL2_image_DIR="$prefix/lib/cmake/SDL2_image" \
     -DKELMO_PYTHON=/usr/bin/python3 >"$build/configure.log" 2>&1 ||
     { tail -n 30 "$build/configure.log" >&2; die "configure failed (log: $build/configure.log)"; }
-cmake --build "$build/kelmo" -j "$jobs" 2>&1 | tee "$build/build.log" | grep -E 'warning|error' >&2 || true
-[[ ${PIPESTATUS[0]} -eq 0 ]] || die "build failed (log: $build/build.log)"
+# The pipe fails when the build does (pipefail); only grep finding nothing is forgiven, so a
+# build that fails without printing "error" still stops here.
+if ! cmake --build "$build/kelmo" -j "$jobs" 2>&1 | tee "$build/build.log" |
+    { grep -E 'warning|error' >&2 || true; }; then
+    die "build failed (log: $build/build.log)"
+fi
 if grep -q 'warning:' "$build/build.log"; then
     die "the web build has warnings (log: $build/build.log)"
 fi

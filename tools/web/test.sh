@@ -19,8 +19,10 @@
 # plays the page on an emulated landscape and portrait phone with fingers only: the layouts,
 # the touch controls, the service worker offline and across a new build, installability,
 # a cross-origin frame. tests/web/sound_test.py checks the page's sound: the audio context
-# suspended until the first key or touch, the Sound button and M muting it, the choice kept
-# across a reload. Then tests/web/replay_test.py, the page's replays: a game kept in
+# suspended until the first key or touch, a cue starting an AudioBufferSourceNode in the
+# frame that asked and no ScriptProcessorNode, the page's orders the same as the desktop's
+# director gives (kelmo-sounds --decide, built with the system's compiler), the Sound button
+# and M muting it, the choice kept across a reload. Then tests/web/replay_test.py, the page's replays: a game kept in
 # IndexedDB, listed, watched frame for frame with the watcher's keys, downloaded (and
 # verified by the web build's kelmo-replay.js under node), shared through the clipboard,
 # deleted; the desktop game's replay (tests/replay/desktop-game.kelr) from its #r= link to
@@ -53,7 +55,7 @@ pkg_who=web-test
 # shellcheck source=../lib/packages.sh
 . "$repo/tools/lib/packages.sh"
 # The system Python: Debian's Selenium and Pillow live there.
-pkg_install chromium chromium-driver python3 python3-selenium python3-pil
+pkg_install chromium chromium-driver python3 python3-selenium python3-pil g++
 py=/usr/bin/python3
 # shellcheck source=env.sh
 . "$here/env.sh"

@@ -148,12 +148,14 @@ Keys:
   Esc            quit, at any moment
   F11, Alt+Enter fullscreen, and back to the window
   M              sound off, and on again (kept for the next run)
+  [ and ]        volume a step down or up (kept for the next run)
 A game controller alone plays it all: A = Z, B = X, the D-pad or the left
 stick move and drop, and Back + Start held together for a second quit;
-Back + Y pressed together turn the sound off and on.
+Back + Y pressed together turn the sound off and on; Back with the left or
+right shoulder turns the volume down or up.
 
-Sound: made by the game itself, no files. Whether it was left off is kept in
-%APPDATA%\Kelmo\settings.txt. Set KELMO_SOUND=off to start muted whatever
+Sound: made by the game itself, no files. Whether it was left off, and its
+volume, are kept in %APPDATA%\Kelmo\settings.txt. Set KELMO_SOUND=off to start muted whatever
 was kept (KELMO_SOUND=on: with sound). Without a sound device the game plays
 silent.
 
