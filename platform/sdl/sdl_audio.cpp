@@ -47,7 +47,7 @@ class QuietStderr {
 public:
     QuietStderr()
     {
-#if !defined(_WIN32)
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
         std::fflush(stderr);
         saved = dup(STDERR_FILENO);
         const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -59,7 +59,7 @@ public:
     }
     ~QuietStderr()
     {
-#if !defined(_WIN32)
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
         std::fflush(stderr);
         if (saved >= 0) {
             dup2(saved, STDERR_FILENO);
