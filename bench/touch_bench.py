@@ -131,7 +131,7 @@ def cpu_run(url, renderer, is_game, seconds):
     driver, profile = web_test.start_browser(flags, without=['--disable-gpu'] if renderer == 'webgl' else [])
     try:
         phone = touch_test.Phone(driver, touch_test.LANDSCAPE, '/tmp')
-        phone.load(url + ('?renderer=software' if renderer == 'software' else ''))
+        phone.load(url + '?' + web_bench.QUERIES[renderer])
         if is_game:
             phone.tap('Turn')
         else:

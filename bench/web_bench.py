@@ -7,8 +7,9 @@ Each run starts a fresh headless Chromium with a VIEWPORT (default 1366x657, a l
 browser window, where the page fills its room at 1.3x from a 2x backing store), loads the
 page (the game is started with Z and left to play), waits 3 s, then counts the CPU time of every Chromium process over SECONDS
 (default 15) of wall clock, and the frames the page's own counter ran. Runs are interleaved:
-game, game muted and bare page, with WebGL (SwiftShader) and with SDL's software renderer,
-ROUNDS times. The game's sound starts with its first key (Z), as a player's does; muted with
+game, game muted and bare page, with WebGL (SwiftShader, ?renderer=opengl) and with SDL's
+software renderer, then the game in the tests' browser without a GPU, with the page's own
+choice (which should be the software renderer) and with ?renderer=opengl, ROUNDS times. The game's sound starts with its first key (Z), as a player's does; muted with
 M, its audio context is suspended, so the difference between the two is what the sound costs
 (the bare page has none).
 With `still`, the pages are the game left at its title (not started: a picture that stands
@@ -48,17 +49,25 @@ def browser_cpu(driver):
     return total
 
 
+# The query each run asks with. 'webgl' runs in a browser whose GPU is SwiftShader (the
+# flags above); the others in the page's tests' browser, without a GPU (--disable-gpu),
+# where WebGL is Chromium's software fallback: 'choice' is the page's own choice there, which
+# should be SDL's software renderer, and 'fallback' WebGL on that fallback.
+QUERIES = {'webgl': 'renderer=opengl', 'software': 'renderer=software', 'choice': '', 'fallback': 'renderer=opengl'}
+
+
 def one_run(url, renderer, is_game, muted, seconds, viewport, start=True):
-    flags = list(WEBGL_FLAGS) if renderer == 'webgl' else []
-    driver, profile = web_test.start_browser(flags, without=['--disable-gpu'] if renderer == 'webgl' else [])
+    swiftshader = renderer == 'webgl'
+    flags = list(WEBGL_FLAGS) if swiftshader else []
+    driver, profile = web_test.start_browser(flags, without=['--disable-gpu'] if swiftshader else [])
     try:
         driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
             'width': viewport[0], 'height': viewport[1], 'deviceScaleFactor': 1, 'mobile': False})
-        query = [q for q in (url.partition('?')[2], 'renderer=software' if renderer == 'software' else '') if q]
+        query = [q for q in (url.partition('?')[2], QUERIES[renderer]) if q]
         page = web_test.Page(driver, url.partition('?')[0] + ('?' + '&'.join(query) if query else ''), '/tmp')
         webgl = driver.execute_script('return document.getElementById("canvas").getContext("2d") === null')
-        if webgl != (renderer == 'webgl'):
-            raise SystemExit('%s page did not get the %s renderer' % (url, renderer))
+        if webgl != (renderer in ('webgl', 'fallback')):
+            raise SystemExit('%s page did not get the %s renderer' % (url, 'software' if renderer == 'choice' else renderer))
         if is_game and start:
             ActionChains(driver, duration=0).key_down('z', page.canvas).key_up('z', page.canvas).perform()
             if muted:
@@ -88,8 +97,10 @@ def main():
                  ('bare', bare_url, False, False, True)]
     results = {}
     for round_ in range(rounds):
-        for renderer in ('webgl', 'software'):
+        for renderer in ('webgl', 'software', 'choice', 'fallback'):
             for name, url, is_game, muted, start in pages:
+                if renderer in ('choice', 'fallback') and name != pages[0][0]:
+                    continue
                 cpu, fps, shown, presents = one_run(url, renderer, is_game, muted, seconds, viewport, start)
                 results.setdefault((renderer, name), []).append((cpu, fps))
                 print('round %d %-8s %-5s: Chromium CPU %5.1f %% of a core, %5.2f frames a second%s; %d x %d viewport, '
@@ -102,6 +113,10 @@ def main():
         print('%-8s median CPU: %s %5.1f %%, %s %5.1f %%, bare SDL2 page %5.1f %%; %s / %s %.2f, %s / bare %.2f'
               % (renderer, pages[0][0], first, pages[1][0], second, bare, pages[0][0], pages[1][0],
                  first / second if second else float('nan'), pages[0][0], first / bare if bare else float('nan')))
+    choice = statistics.median(c for c, _ in results[('choice', pages[0][0])])
+    fallback = statistics.median(c for c, _ in results[('fallback', pages[0][0])])
+    print('without a GPU, the %s: the page\'s own choice %5.1f %%, ?renderer=opengl (WebGL on the software fallback) '
+          '%5.1f %%: ratio %.2f' % (pages[0][0], choice, fallback, choice / fallback if fallback else float('nan')))
 
 
 if __name__ == '__main__':

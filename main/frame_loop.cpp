@@ -50,7 +50,7 @@ KelmoView Kelmo_View()
     LayoutRect area{0, 0, Kit_PictureWidth, Kit_PictureHeight};
     if (Scene == Scene_Game && !DebugMode)
         area = Flag_GameOverShown ? Layout_GameOverArea : Layout_PlayArea;
-    return KelmoView{Scene, area.x, area.y, area.width, area.height};
+    return KelmoView{Scene, area.x, area.y, area.width, area.height, Scene == Scene_Game && Flag_GameOverShown};
 }
 
 int Kelmo_RulesVersion()

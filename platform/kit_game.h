@@ -17,15 +17,17 @@ bool Kelmo_Pass();
 void Kelmo_End();
 
 // What of the picture the player needs in view after the last frame: the scene (0 title,
-// 1 game, 2 result) and a rectangle of the picture, in its own 640 x 480 coordinates. A kit
-// with little room (a phone's page) may show just that part, larger; the whole picture
-// stays drawn.
+// 1 game, 2 result), whether the game is over (its banner shown, waiting for the result), and
+// a rectangle of the picture, in its own 640 x 480 coordinates. A kit with little room (a
+// phone's page) may show just that part, larger, and tell the player what the scene waits
+// for; the whole picture stays drawn.
 struct KelmoView {
     int scene;
     int x;
     int y;
     int width;
     int height;
+    bool over;
 };
 KelmoView Kelmo_View();
 

@@ -11,7 +11,7 @@ pkg_who=install-deps
 
 run_packages=(cmake g++ make libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils libx11-dev
-    openbox python3 sway grim xwayland libwayland-dev libxkbcommon-dev)
+    openbox python3 python3-fonttools sway grim xwayland libwayland-dev libxkbcommon-dev)
 
 case "${1:-run}" in
     run) wanted=("${run_packages[@]}") ;;

@@ -2,6 +2,7 @@
 """Draw Kelmo's images from code, so anyone can remake and review them.
 
     python3 tools/make_assets.py [OUT_DIR] [--icons ICON_DIR] [--web-icons WEB_DIR]
+    python3 tools/make_assets.py [BITMAP_DIR] --web-data DIR
 
 OUT_DIR (default: the repository's Bitmap/) receives the five images the
 game loads at start-up:
@@ -17,6 +18,11 @@ and kelmo-256.png (RGBA, for the desktop package). With --web-icons, WEB_DIR
 receives the same icon for the web page's manifest: kelmo-192.png and
 kelmo-512.png, and kelmo-maskable-512.png, which fills the whole square and
 keeps the blocks inside the circle that any launcher's mask leaves.
+
+With --web-data, nothing is drawn: the images in BITMAP_DIR are
+written to DIR for the web page's data, each under its own name as the
+smaller of itself and a PNG of it (Result.bmp: 922 KB as a BMP, 12 KB as
+a PNG).
 
 Only the standard library is used, and the output is the same bytes on
 every run: no randomness, no timestamps.
@@ -489,6 +495,52 @@ def write_png(path, canvas):
         f.write(png_chunk(b"IEND", b""))
 
 
+def read_bmp(data):
+    """The canvas of a 24-bit uncompressed BMP as write_bmp writes it (rows bottom-up or
+    top-down); None for any other kind of file."""
+    if len(data) < 54 or data[:2] != b"BM":
+        return None
+    offset, = struct.unpack_from("<I", data, 10)
+    info, width, height, planes, depth, compression = struct.unpack_from("<IiiHHI", data, 14)
+    if info < 40 or planes != 1 or depth != 24 or compression != 0 or width < 1 or height == 0:
+        return None
+    rows = abs(height)
+    row_bytes = (width * 3 + 3) // 4 * 4
+    if offset + rows * row_bytes > len(data):
+        return None
+    canvas = Canvas(width, rows)
+    for row in range(rows):
+        y = rows - 1 - row if height > 0 else row
+        at = offset + row * row_bytes
+        canvas.pixels[y * width:(y + 1) * width] = [
+            (data[at + 3 * x + 2], data[at + 3 * x + 1], data[at + 3 * x]) for x in range(width)]
+    return canvas
+
+
+def write_web_data(bitmap_dir, out_dir):
+    """The page's copy of the folder's pictures: each under its own name, as the smaller of
+    itself and a PNG of it. The game reads an image's format from its first bytes, not its
+    name, and a page's data is downloaded by every first visit."""
+    os.makedirs(out_dir, exist_ok=True)
+    for name in sorted(os.listdir(bitmap_dir)):
+        if not os.path.isfile(os.path.join(bitmap_dir, name)):
+            continue
+        with open(os.path.join(bitmap_dir, name), "rb") as f:
+            data = f.read()
+        canvas = read_bmp(data)
+        smaller = data
+        if canvas is not None:
+            png = os.path.join(out_dir, name + ".png-tmp")
+            write_png(png, canvas)
+            with open(png, "rb") as f:
+                as_png = f.read()
+            os.remove(png)
+            if len(as_png) < len(data):
+                smaller = as_png
+        with open(os.path.join(out_dir, name), "wb") as f:
+            f.write(smaller)
+
+
 # ---------------------------------------------------------------- main
 
 def main():
@@ -501,8 +553,14 @@ def main():
     parser.add_argument("--web-icons", metavar="DIR",
                         help="also write the web page's kelmo-192.png, kelmo-512.png and "
                              "kelmo-maskable-512.png here")
+    parser.add_argument("--web-data", metavar="DIR",
+                        help="write only the page's copy of the pictures in the folder here, "
+                             "each as the smaller of itself and a PNG under the same name")
     args = parser.parse_args()
 
+    if args.web_data:
+        write_web_data(args.out_dir, args.web_data)
+        return
     os.makedirs(args.out_dir, exist_ok=True)
     write_bmp(os.path.join(args.out_dir, "tetblock.bmp"), make_tiles())
     write_bmp(os.path.join(args.out_dir, "tetblockover.bmp"), make_over_tile())

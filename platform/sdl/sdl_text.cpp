@@ -2,28 +2,17 @@
 
 #include "platform/kit.h"
 #include "platform/files/regular_file.h"
+#include "platform/sdl/image_decode.h"
 #include "platform/sdl/sdl_draws.h"
 #include "platform/sdl/sdl_kit.h"
 
-#include <SDL_ttf.h>
-#include <cstdio>
 #include <vector>
-
-#ifndef KELMO_DATA_DIR
-#define KELMO_DATA_DIR "/usr/share/games/kelmo"
-#endif
 
 namespace {
 
-constexpr char FontFile[] = "fonts/unifont-ascii.otf";
-constexpr int FontSize = 16;
-// The game's font is a few kilobytes; the whole of GNU Unifont, which may stand in for it,
-// is about 5 MB.
-constexpr std::size_t MaxFontBytes = 16 * 1024 * 1024;
-constexpr char FirstGlyph = ' ';
-constexpr char LastGlyph = '~';
-constexpr int AtlasColumns = 16;
-constexpr int AtlasRows = 6; // 95 printable characters
+constexpr char FirstGlyph = SdlText_FirstGlyph;
+constexpr char LastGlyph = SdlText_LastGlyph;
+constexpr int AtlasColumns = SdlText_AtlasColumns;
 
 // The atlas in a few copies, each tinted once with one text colour. Re-tinting a single
 // texture for every colour change makes SDL's software renderer rebuild its blit mapping,
@@ -69,104 +58,72 @@ SDL_Texture* TintFor(int color)
     return tint.texture;
 }
 
-// Copies one glyph into its cell of the atlas: every lit pixel opaque white, the rest
-// transparent. The solid render is one bit deep, so nothing in between exists.
-bool PutGlyph(TTF_Font* font, char c, SDL_Surface* target)
+// Takes the atlas's pixels and makes its textures.
+bool Adopt(SDL_Renderer* renderer, SDL_Surface* cells)
 {
-    static const SDL_Color White{255, 255, 255, 255};
-    SDL_Surface* glyph = TTF_RenderGlyph_Solid(font, static_cast<Uint16>(c), White);
-    if (glyph == nullptr) {
-        return false;
-    }
-    const int index = c - FirstGlyph;
-    const int left = index % AtlasColumns * SdlText_CellWidth;
-    const int top = index / AtlasColumns * SdlText_CellHeight;
-    SDL_LockSurface(glyph);
-    const int w = glyph->w < SdlText_CellWidth ? glyph->w : SdlText_CellWidth;
-    const int h = glyph->h < SdlText_CellHeight ? glyph->h : SdlText_CellHeight;
-    for (int y = 0; y < h; ++y) {
-        const Uint8* source = static_cast<const Uint8*>(glyph->pixels) + y * glyph->pitch;
-        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + (top + y) * target->pitch);
-        for (int x = 0; x < w; ++x) {
-            if (source[x] != 0) {
-                row[left + x] = 0xFFFFFFFF;
-            }
-        }
-    }
-    SDL_UnlockSurface(glyph);
-    SDL_FreeSurface(glyph);
-    return true;
-}
-
-bool BuildFromFont(SDL_Renderer* renderer, TTF_Font* font)
-{
-    SDL_Surface* cells = SDL_CreateRGBSurfaceWithFormat(0, AtlasColumns * SdlText_CellWidth,
-                                                        AtlasRows * SdlText_CellHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (cells == nullptr) {
-        return false;
-    }
-    SDL_FillRect(cells, nullptr, 0x00FFFFFF);
-    bool ok = true;
-    for (char c = FirstGlyph; c <= LastGlyph && ok; ++c) {
-        ok = PutGlyph(font, c, cells);
-    }
     atlasPixels = cells;
     for (Tint& tint : tints) {
-        if (ok) {
-            tint.color = Kit_Color(255, 255, 255);
-            tint.texture = MakeAtlasTexture(renderer, tint.color);
-            ok = tint.texture != nullptr;
+        tint.color = Kit_Color(255, 255, 255);
+        tint.texture = MakeAtlasTexture(renderer, tint.color);
+        if (tint.texture == nullptr) {
+            return false;
         }
     }
-    return ok;
+    return true;
 }
 
 } // namespace
 
-bool SdlText_Build(SDL_Renderer* renderer, const char* fontPath)
+SDL_Surface* SdlText_NewAtlasSurface()
 {
-    SdlText_Release();
-    if (TTF_Init() != 0) {
-        return false;
+    SDL_Surface* cells = SDL_CreateRGBSurfaceWithFormat(0, SdlText_AtlasWidth, SdlText_AtlasHeight, 32,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+    if (cells != nullptr) {
+        SDL_FillRect(cells, nullptr, 0x00FFFFFF);
     }
-    bool ok = false;
-    // Read whole from a regular file, so a FIFO or a device in its place cannot hold up
-    // the start; the font only reads from memory while it is open.
-    std::vector<unsigned char> contents;
-    SDL_RWops* source = nullptr;
-    if (RegularFile_Read(fontPath, MaxFontBytes, contents)) {
-        source = SDL_RWFromConstMem(contents.data(), static_cast<int>(contents.size()));
-    }
-    if (TTF_Font* font = source != nullptr ? TTF_OpenFontRW(source, 1, FontSize) : nullptr) {
-        ok = BuildFromFont(renderer, font);
-        TTF_CloseFont(font);
-    }
-    // The atlas is all the game needs from now on.
-    TTF_Quit();
-    if (!ok) {
-        SdlText_Release();
-    }
-    return ok;
+    return cells;
 }
 
-bool SdlText_Start(SDL_Renderer* renderer)
+bool SdlText_Adopt(SDL_Renderer* renderer, SDL_Surface* cells)
 {
-    char path[4096];
-    // Beside the program first, so an unpacked or freshly built game finds its own font
-    // from whatever folder it is started in.
-    if (char* base = SDL_GetBasePath()) {
-        std::snprintf(path, sizeof path, "%s%s", base, FontFile);
-        SDL_free(base);
-        if (SdlText_Build(renderer, path)) {
-            return true;
-        }
+    SdlText_Release();
+    if (cells == nullptr) {
+        return false;
     }
-    std::snprintf(path, sizeof path, "%s/%s", KELMO_DATA_DIR, FontFile);
-    if (SdlText_Build(renderer, path)) {
-        return true;
+    if (!Adopt(renderer, cells)) {
+        SdlText_Release();
+        return false;
     }
-    SDL_SetError("no usable %s beside the program or in %s", FontFile, KELMO_DATA_DIR);
-    return false;
+    return true;
+}
+
+bool SdlText_Load(SDL_Renderer* renderer, const char* atlasPath)
+{
+    SdlText_Release();
+    // Read whole from a regular file and decoded as every picture is, so a FIFO, a device
+    // or a hostile file in its place is refused like a bad picture.
+    std::vector<unsigned char> contents;
+    if (!RegularFile_Read(atlasPath, ImageDecode_MaxFileBytes, contents)) {
+        return false;
+    }
+    SDL_Surface* decoded = ImageDecode_FromMemory(contents.data(), contents.size());
+    if (decoded == nullptr) {
+        return false;
+    }
+    SDL_Surface* cells = nullptr;
+    if (decoded->w == SdlText_AtlasWidth && decoded->h == SdlText_AtlasHeight) {
+        // Unlike the pictures, which become opaque, the atlas keeps its alpha: the text is
+        // cut out by it.
+        SDL_SetSurfaceBlendMode(decoded, SDL_BLENDMODE_NONE);
+        cells = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+    }
+    SDL_FreeSurface(decoded);
+    return SdlText_Adopt(renderer, cells);
+}
+
+const SDL_Surface* SdlText_Atlas()
+{
+    return atlasPixels;
 }
 
 void SdlText_Recreate(SDL_Renderer* renderer)

@@ -7,8 +7,8 @@
 // backing store (Module._kelmo_canvas_multiple, platform/web/page_canvas.h), and the
 // browser's own smooth scaling brings it down to the canvas's CSS size, so every game pixel
 // comes out the same size and an edge blurs over one screen pixel at most. At a whole
-// multiple the backing store is the size shown, pixel for pixel. Below 1x on a desktop the
-// picture stays at 1x, cut by the room, as it always was.
+// multiple the backing store is the size shown, pixel for pixel. Below 1x (a short window,
+// a phone's view) the picture is shown whole, smaller, with sharp pixels.
 //
 // With the touch controls, the room is small: the page shows only the part of the picture
 // the game says play needs (Module.onKelmoView, platform/web/page_view.h), as large as the
@@ -33,10 +33,9 @@
     var touching = !!(touch && touch.shown());
     var part = touching && wanted ? wanted : { x: 0, y: 0, width: picture.width, height: picture.height };
     var room = stage.getBoundingClientRect();
-    // Screen pixels a game pixel takes: the part fills the room on a phone (phone pixels are
-    // small enough for any scale); on a desktop never less than 1x.
+    // Screen pixels a game pixel takes: the part fills the room, below 1x too (a short
+    // window shows the whole picture smaller, as the desktop's window does).
     var scale = Math.min(room.width * ratio / part.width, room.height * ratio / part.height);
-    if (!touching && scale < 1) scale = 1;
     if (!(scale > 0)) return; // no room at all (a hidden page)
     var whole = Math.abs(scale - Math.round(scale)) < 1e-6;
     if (whole) scale = Math.round(scale);
@@ -52,8 +51,9 @@
     // The game keeps to the largest backing store it allows (page_canvas.h); beyond it the
     // browser scales up smoothly.
     if (module && typeof module._kelmo_canvas_multiple === 'function') multiple = module._kelmo_canvas_multiple(multiple);
-    // Sharp pixels where the backing store is what is shown, or below 1x as before;
-    // the browser's smooth scaling between whole multiples.
+    // Sharp pixels where the backing store is what is shown, and below 1x, where the
+    // game's one-pixel strokes would blur away; the browser's smooth scaling between whole
+    // multiples.
     canvas.classList.toggle('whole', (whole && multiple === scale) || scale < 1);
     state = { scale: scale, multiple: multiple, x: part.x, y: part.y, width: part.width, height: part.height };
   }
@@ -74,8 +74,9 @@
       };
     }
     picture = { width: module._kelmo_picture_width(), height: module._kelmo_picture_height() };
-    module.onKelmoView = function (scene, x, y, width, height) {
-      wanted = { scene: scene, x: x, y: y, width: width, height: height };
+    module.onKelmoView = function (scene, x, y, width, height, over) {
+      wanted = { scene: scene, x: x, y: y, width: width, height: height, over: !!over };
+      if (touch) touch.scene(scene, !!over);
       fit();
     };
     fit();

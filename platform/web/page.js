@@ -20,7 +20,10 @@
   var Module;
 
   function say(html) {
-    message.innerHTML = html;
+    document.documentElement.classList.add('kelmo-ready');
+    // One block: the message box is a flex box, where lines of text and links side by side
+    // would each be an item and the line break would do nothing.
+    message.innerHTML = '<div>' + html + '</div>';
     message.hidden = false;
   }
 
@@ -76,12 +79,34 @@
   canvas.addEventListener('blur', showPause);
   document.addEventListener('visibilitychange', showPause);
 
+  // Which renderer the game asks SDL for: ?renderer=software or ?renderer=opengl choose;
+  // otherwise WebGL unless the browser's WebGL is a software fallback (no GPU: SwiftShader,
+  // llvmpipe, softpipe), where SDL's own software renderer costs a third of the CPU. Asked
+  // of a scratch canvas: once the game's canvas holds a WebGL context, SDL cannot get a 2D
+  // one from it.
+  function chooseRenderer() {
+    var asked = params.get('renderer');
+    if (asked === 'software' || asked === 'opengl') return asked;
+    var gl = null;
+    try {
+      gl = document.createElement('canvas').getContext('webgl', { failIfMajorPerformanceCaveat: true });
+    } catch (e) { /* no WebGL */ }
+    if (!gl) return 'software';
+    var software = false;
+    var info = gl.getExtension('WEBGL_debug_renderer_info');
+    var name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER) || '');
+    if (/swiftshader|llvmpipe|softpipe/i.test(name)) software = true;
+    var lose = gl.getExtension('WEBGL_lose_context');
+    if (lose) lose.loseContext();
+    return software ? 'software' : 'opengl';
+  }
+
   Module = window.Module = {
     canvas: canvas,
     kelmoWindowFocused: true,
     kelmoPlayerHere: playerHere,
-    // ?renderer=software: SDL's software renderer instead of WebGL.
-    kelmoRenderer: params.get('renderer') || '',
+    // 'software': SDL's software renderer; 'opengl': WebGL where the browser has it.
+    kelmoRenderer: chooseRenderer(),
     // Every file of one build carries its id, so a browser or the service worker never
     // joins a page to another build's game.
     locateFile: function (path, prefix) { return prefix + path + '?b=' + build; },
@@ -89,14 +114,20 @@
     printErr: function (text) { console.error(text); lastError = text; },
     onRuntimeInitialized: function () {
       window.KelmoFit.start(Module);
+      document.documentElement.classList.add('kelmo-ready');
       message.hidden = true;
       canvas.focus();
       showPause();
       if (replays) replays.ready();
-      // When the title is first on screen, for the page's start-up time.
+      // When the title is first on screen, for the page's start-up time; the page has then
+      // loaded all it needs, which the service worker keeps from the browser's own copies.
       (function firstFrame() {
-        if (Module._kelmo_frames() > 0) Module.kelmoFirstFrameMs = performance.now();
-        else requestAnimationFrame(firstFrame);
+        if (Module._kelmo_frames() > 0) {
+          Module.kelmoFirstFrameMs = performance.now();
+          keepOffline();
+        } else {
+          requestAnimationFrame(firstFrame);
+        }
       })();
     },
     // stopped: the page ended the run to start another one (replays.js).
@@ -138,10 +169,14 @@
   if (replays) replays.start(Module, resume);
   // The kept sound setting goes to the kit at start; the page runs the audio context.
   if (window.KelmoSound) window.KelmoSound.start(Module, playerHere);
-  // Offline play and installing: sw.js keeps this build. Refused in some frames and private
-  // windows, where the game plays all the same.
-  if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
-    try { navigator.serviceWorker.register('sw.js').catch(function () {}); } catch (e) { /* refused */ }
+  // Offline play and installing: sw.js keeps this build. Registered after the game's first
+  // frame, so the worker finds every file in the browser's cache instead of fetching a second
+  // copy while the page loads. Refused in some frames and private windows, where the game
+  // plays all the same.
+  function keepOffline() {
+    if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
+      try { navigator.serviceWorker.register('sw.js').catch(function () {}); } catch (e) { /* refused */ }
+    }
   }
   var script = document.createElement('script');
   script.src = 'kelmo.js?b=' + build;

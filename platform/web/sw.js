@@ -15,15 +15,57 @@ var PAGE = 'index.html';
 // The page's scripts and styles, as index.html names them (tools/web/build.sh writes them
 // here), and the game.
 var VERSIONED = '@KELMO_PAGE_FILES@'.split(' ').concat(['kelmo.js', 'kelmo.wasm', 'kelmo.data']);
-var PLAIN = [PAGE, 'manifest.webmanifest', 'kelmo-192.png', 'kelmo-512.png', 'kelmo-maskable-512.png',
-  'LICENSES.txt'];
+var PLAIN = [PAGE, 'manifest.webmanifest', 'kelmo-192.png'];
+// Kept when first asked for, not at install: a first visit never loads them, and on a phone
+// network each is a second's worth of bytes (the licences, the install's large icons).
+var ON_DEMAND = ['LICENSES.txt', 'kelmo-512.png', 'kelmo-maskable-512.png'];
 // How long the page waits for the network before this build's copy is shown.
 var NETWORK_WAIT_MS = 5000;
 
+// The copy the browser already holds when there is one: the page registers this worker
+// only after the game's first frame, when it has loaded every file it needs, so a first
+// visit fetches each file once. A file the browser did not keep is fetched.
+function keep(cache, url) {
+  return fetch(new Request(url, { cache: 'force-cache', credentials: 'same-origin' })).then(function (response) {
+    if (!response.ok) throw new Error('could not keep ' + url + ': HTTP ' + response.status);
+    return cache.put(url, response);
+  });
+}
+
+// The page the browser opened, under this build's page name: it came as the folder's
+// address, as index.html, or either with a query. Only the browser's own copy is taken here (a copy from another
+// build fails the build check below and is fetched afresh).
+function keepPage(cache) {
+  var own = new URL(PAGE, self.registration.scope).href;
+  var held = function (url) {
+    return fetch(new Request(url, { cache: 'only-if-cached', mode: 'same-origin', credentials: 'same-origin' }))
+      .then(function (response) {
+        if (!response.ok) throw new Error('not held');
+        return response.clone().text().then(function (text) {
+          if (text.indexOf('content="' + BUILD + '"') < 0) throw new Error('another build');
+          return response;
+        });
+      });
+  };
+  // The addresses the open pages came from (a query such as ?renderer= is part of the
+  // address the browser keeps), then the folder's and index.html.
+  return self.clients.matchAll({ type: 'window', includeUncontrolled: true }).then(function (clients) {
+    var urls = clients.map(function (client) { return client.url.split('#')[0]; })
+      .concat([self.registration.scope, own]);
+    var first = urls.reduce(function (found, url) {
+      return found.catch(function () { return held(url); });
+    }, Promise.reject(new Error('none')));
+    return first.then(function (response) { return cache.put(own, response); }, function () { return keep(cache, own); });
+  });
+}
+
 self.addEventListener('install', function (event) {
-  var files = PLAIN.concat(VERSIONED.map(function (name) { return name + '?b=' + BUILD; }));
+  var files = PLAIN.filter(function (name) { return name !== PAGE; })
+    .concat(VERSIONED.map(function (name) { return name + '?b=' + BUILD; }));
   event.waitUntil(caches.open(CACHE).then(function (cache) {
-    return cache.addAll(files.map(function (name) { return new Request(name, { cache: 'reload' }); }));
+    return Promise.all([keepPage(cache)].concat(files.map(function (name) {
+      return keep(cache, new URL(name, self.registration.scope).href);
+    })));
   }).then(function () { return self.skipWaiting(); }));
 });
 
@@ -54,6 +96,19 @@ function page(request) {
   return Promise.race([network, late]).catch(function () { return fromCache(ownPage); });
 }
 
+// From the network; the files kept on demand are put in this build's cache as they pass.
+function fetchAndKeep(request) {
+  var path = new URL(request.url).pathname;
+  var name = path.slice(path.lastIndexOf('/') + 1);
+  return fetch(request).then(function (response) {
+    if (response.ok && ON_DEMAND.indexOf(name) >= 0 && new URL(request.url).search === '') {
+      var copy = response.clone();
+      caches.open(CACHE).then(function (cache) { return cache.put(request, copy); }).catch(function () {});
+    }
+    return response;
+  });
+}
+
 self.addEventListener('fetch', function (event) {
   var request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) {
@@ -63,5 +118,5 @@ self.addEventListener('fetch', function (event) {
     event.respondWith(page(request));
     return;
   }
-  event.respondWith(caches.match(request).then(function (hit) { return hit || fetch(request); }));
+  event.respondWith(caches.match(request).then(function (hit) { return hit || fetchAndKeep(request); }));
 });

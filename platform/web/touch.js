@@ -229,10 +229,22 @@
     root.classList.remove('ended');
   }
 
+  // What the scene waits for, said in the controls' own names (the picture says it in keys):
+  // 0 the title, 1 a game (over: its banner up, waiting for the result), 2 the result.
+  var TAPS = ['Tap ↻ to start', '◀ ▶ move · ▼ drop · ↻ ↺ turn', 'Hold Quit to leave'];
+  function scene(which, over) {
+    var tap = document.getElementById('tap');
+    tap.textContent = which === 1 && over ? 'Tap ↻ for the result' : TAPS[which] || '';
+    // The title and the result show the whole picture: on a portrait phone the line takes
+    // the room under it.
+    root.classList.toggle('whole-scene', which !== 1);
+  }
+
   window.KelmoTouch = {
     start: start,
     end: end,
     again: again,
+    scene: scene,
     shown: function () { return shown; }
   };
 })();

@@ -94,10 +94,11 @@ void ExpectDrawsInView(int frame)
     }
 }
 
-void ExpectView(int scene, int x, int y, int width, int height)
+void ExpectView(int scene, int x, int y, int width, int height, bool over = false)
 {
     const KelmoView view = Kelmo_View();
     EXPECT_EQ(view.scene, scene);
+    EXPECT_EQ(view.over, over);
     EXPECT_EQ(view.x, x);
     EXPECT_EQ(view.y, y);
     EXPECT_EQ(view.width, width);
@@ -113,7 +114,7 @@ TEST(View, FollowsTheScene)
     ExpectView(Scene_Title, 0, 0, 640, 480);
     Scene = Scene_Game;
     Flag_GameOverShown = true;
-    ExpectView(Scene_Game, 0, 0, 544, 436); // "GameOver!!" at the left edge, the prompt below
+    ExpectView(Scene_Game, 0, 0, 544, 436, true); // "GameOver!!" at the left edge, the prompt below
     Scene = Scene_Result;
     ExpectView(Scene_Result, 0, 0, 640, 480);
     Scene = Scene_Game;

@@ -1,4 +1,6 @@
-// Text from the atlas: exact colour, 8 x 16 cells, 17-pixel lines, the 2047-byte cut.
+// Text from the atlas: exact colour, 8 x 16 cells, 17-pixel lines, the 2047-byte cut; the
+// page's ready-made atlas the same as the one SDL2_ttf renders, and loaded as safely as a
+// picture.
 #include "kit_fixture.h"
 
 #include "platform/kit.h"
@@ -6,6 +8,7 @@
 #include "platform/sdl/sdl_draws.h"
 #include "platform/sdl/sdl_kit.h"
 
+#include <SDL_image.h>
 #include <string>
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -103,6 +106,67 @@ TEST_F(TextTest, MissingFontFailsTheAtlas)
     Kit_DrawText(0, 0, Kit_Color(255, 255, 255), "K");
     const Screen screen;
     EXPECT_EQ(screen.Count(0, 0, 8, 16, 0xFFFFFF), 0);
+}
+
+// The atlas's pixels, row by row.
+std::vector<std::uint32_t> AtlasPixels()
+{
+    std::vector<std::uint32_t> pixels;
+    const SDL_Surface* atlas = SdlText_Atlas();
+    if (atlas == nullptr || atlas->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        return pixels;
+    }
+    for (int y = 0; y < atlas->h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(atlas->pixels) + y * atlas->pitch);
+        pixels.insert(pixels.end(), row, row + atlas->w);
+    }
+    return pixels;
+}
+
+#ifdef KELMO_TEST_ATLAS
+TEST_F(TextTest, ThePagesAtlasIsTheOneTheFontRenders)
+{
+    ASSERT_TRUE(SdlText_Start(SdlKit_Renderer)) << SDL_GetError();
+    const std::vector<std::uint32_t> rendered = AtlasPixels();
+    ASSERT_EQ(rendered.size(), static_cast<size_t>(SdlText_AtlasWidth * SdlText_AtlasHeight));
+    ASSERT_TRUE(SdlText_Load(SdlKit_Renderer, KELMO_TEST_ATLAS)) << KELMO_TEST_ATLAS;
+    const std::vector<std::uint32_t> loaded = AtlasPixels();
+    ASSERT_EQ(loaded.size(), rendered.size());
+    for (size_t i = 0; i < rendered.size(); ++i) {
+        ASSERT_EQ(loaded[i], rendered[i]) << "pixel " << i % SdlText_AtlasWidth << "," << i / SdlText_AtlasWidth;
+    }
+    // Drawn, it is the font's text, cut out by its alpha.
+    Kit_DrawText(0, 0, Kit_Color(255, 200, 0), "K");
+    ExpectK(Screen(), 0, 0, 0xFFC800);
+}
+#endif
+
+TEST_F(TextTest, AnAtlasFileThatIsNotOneLeavesNoAtlas)
+{
+    // A picture of another size, a file that is no image, a PNG cut short, none at all.
+    SDL_Surface* other = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(IMG_SavePNG(other, folder.File("small.png").c_str()), 0) << SDL_GetError();
+    SDL_FreeSurface(other);
+    SDL_Surface* right = SdlText_NewAtlasSurface();
+    ASSERT_NE(right, nullptr);
+    ASSERT_EQ(IMG_SavePNG(right, folder.File("atlas.png").c_str()), 0) << SDL_GetError();
+    SDL_FreeSurface(right);
+    ASSERT_TRUE(SdlText_Load(SdlKit_Renderer, folder.File("atlas.png").c_str())) << "the fixture itself loads";
+    std::vector<unsigned char> cut = ReadFile(folder.File("atlas.png"));
+    cut.resize(cut.size() / 2);
+    WriteFile(folder.File("cut.png"), cut);
+    WriteFile(folder.File("text.png"), {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
+    const char* const bad[] = {"small.png", "cut.png", "text.png", "no-such-atlas.png"};
+    for (const char* name : bad) {
+        ASSERT_TRUE(SdlText_Load(SdlKit_Renderer, folder.File("atlas.png").c_str()));
+        EXPECT_FALSE(SdlText_Load(SdlKit_Renderer, folder.File(name).c_str())) << name;
+        EXPECT_EQ(SdlText_Atlas(), nullptr) << name;
+    }
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo(folder.File("fifo.png").c_str(), 0600), 0);
+    EXPECT_FALSE(SdlText_Load(SdlKit_Renderer, folder.File("fifo.png").c_str()));
+#endif
 }
 
 } // namespace

@@ -431,16 +431,23 @@ def box_of(rect):
 
 
 def default_renderer(page, title, results):
+    # The page takes SDL's software renderer by itself where WebGL is a software fallback, as
+    # on this machine without a GPU: ?renderer=opengl keeps WebGL covered wherever the
+    # browser offers it.
     def test():
         page.engine.viewport(*DESKTOPS[0])
         page.load('')
         page.wait_frames(30)
+        chosen = page.engine.js('return Module.kelmoRenderer')
+        print('figure: %s: the page chooses %s' % (page.engine.name, chosen))
+        page.load('?renderer=opengl')
+        page.wait_frames(30)
         webgl = page.engine.js('return document.getElementById("canvas").getContext("2d") === null')
-        print('figure: %s draws with %s by default' % (page.engine.name, 'WebGL' if webgl else 'the software renderer'))
+        print('figure: %s draws with %s when asked for WebGL' % (page.engine.name, 'WebGL' if webgl else 'the software renderer'))
         if title:
             # The title is the same picture whichever renderer draws it.
             check_fill(page, 'title-default-renderer-%dx%d' % DESKTOPS[0], title)
-    results.run('%s: the game runs with the renderer the browser offers, and its title fills the room, crisp'
+    results.run('%s: the game runs with the renderer the browser offers (?renderer=opengl), and its title fills the room, crisp'
                 % page.engine.name, test)
 
 

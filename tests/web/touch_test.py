@@ -147,10 +147,10 @@ class Phone:
         wait_for('%d game frames' % count, lambda: self.frames() >= start + count, 30, 0.01)
 
     def rect(self, label):
-        """A control (by its accessible name), the canvas ('canvas') or the part of the
-        picture shown ('view'), in CSS px of the top page."""
+        """A control (by its accessible name), the canvas ('canvas'), the part of the
+        picture shown ('view') or the line of what to tap ('tap'), in CSS px of the top page."""
         r = self.driver.execute_script('''
-            var e = arguments[0] === 'canvas' || arguments[0] === 'view' ? document.getElementById(arguments[0])
+            var e = ['canvas', 'view', 'tap'].indexOf(arguments[0]) >= 0 ? document.getElementById(arguments[0])
                                               : document.querySelector('[aria-label="' + arguments[0] + '"]');
             var b = e.getBoundingClientRect(), s = getComputedStyle(e);
             return [b.left, b.top, b.right, b.bottom, s.display !== 'none' && s.visibility !== 'hidden' && b.width > 0];''',
@@ -238,6 +238,30 @@ def check_layout(phone, name, share):
     phone.save_page(name)
 
 
+TAPS = {'title': 'Tap ↻ to start', 'play': '◀ ▶ move · ▼ drop · ↻ ↺ turn', 'game over': 'Tap ↻ for the result',
+        'result': 'Hold Quit to leave'}
+
+
+def expect_tap(phone, scene):
+    """The line outside the picture says what the scene waits for, in the controls' names,
+    inside the viewport and off the picture; on a portrait phone's title and result, just
+    under the picture."""
+    want = TAPS[scene]
+    wait_for('the line to say %r' % want, lambda: phone.driver.execute_script(
+        'return document.getElementById("tap").textContent') == want, 5)
+    box, visible = phone.rect('tap')
+    picture, _ = phone.rect('view')
+    width, height = phone.size
+    if not visible or box[2] - box[0] < 1 or box[3] - box[1] < 1:
+        raise AssertionError('the line %r is not shown' % want)
+    if box[0] < 0 or box[1] < 0 or box[2] > width or box[3] > height:
+        raise AssertionError('the line lies outside the viewport: %r' % (box,))
+    if box[0] < picture[2] and picture[0] < box[2] and box[1] < picture[3] and picture[1] < box[3]:
+        raise AssertionError('the line lies on the picture: %r over %r' % (box, picture))
+    if width < height and scene in ('title', 'result') and box[1] - picture[3] > 48:
+        raise AssertionError('the line is %.0f px under the picture, not in the room just under it' % (box[1] - picture[3]))
+
+
 def shown(phone, what, test):
     """The page's rectangles (Phone.rects) once the part shown passes test and the backing
     store is the multiple the page asked for."""
@@ -312,10 +336,12 @@ def landscape(driver, url, server, serve, shots, results):
 
     def layout():
         check_layout(phone, 'landscape-title', 0.85)
+        expect_tap(phone, 'title')
 
     def turn_starts():
         phone.tap('Turn')
         wait_for('the field frame', lambda: frame_shown(phone.picture()), 5)
+        expect_tap(phone, 'play')
         phone.save_page('landscape-game')
 
     def play_area_fills_height():
@@ -378,6 +404,7 @@ def landscape(driver, url, server, serve, shots, results):
         hold_down_to_game_over(phone)
         phone.picture('phone-game-over')
         game_over_view(phone, 'landscape-game-over')
+        expect_tap(phone, 'game over')
         phone.tap('Turn')
         result = wait_for('the result screen',
                           lambda: (lambda p: p if like(p, RESULT, (0, 0, LAYOUT.picture[0], LAYOUT.picture[1] // 2), 4) > 0.8
@@ -386,6 +413,7 @@ def landscape(driver, url, server, serve, shots, results):
         if count_colour(result, LAYOUT.text_box(LAYOUT.result_score, 8), WHITE) < 10:
             raise AssertionError('the result screen shows no score')
         shown(phone, 'the whole picture', lambda fit: (fit['width'], fit['height']) == LAYOUT.picture)
+        expect_tap(phone, 'result')
 
     def installable():
         errors = phone.cdp('Page.getInstallabilityErrors', {})['installabilityErrors']
@@ -426,13 +454,14 @@ def landscape(driver, url, server, serve, shots, results):
         if got[0] != new or got[1] != new or len(got[2]) < 6 or stale:
             raise AssertionError('one reload gave page %s, kelmo.js %r, files %r' % (got[0], got[1], got[2]))
 
-    results.run('landscape: the controls show, inside the viewport and off the picture; 85 % of the height', layout)
-    results.run('landscape: a tap on Turn starts the game', turn_starts)
+    results.run('landscape: the controls show, inside the viewport and off the picture; 85 % of the height; the line '
+                'says to tap Turn', layout)
+    results.run('landscape: a tap on Turn starts the game; the line names the controls', turn_starts)
     results.run('landscape: while a block falls, only the play area, filling the height', play_area_fills_height)
     results.run('landscape: one finger holds Left, a second taps Turn: the block moves and turns', hold_and_tap)
     results.run('landscape: a swipe, a pinch and a double tap leave the page where it is', no_page_movement)
     results.run('landscape: Down held tops out, the view widens to the label, the banner and the prompt; then Turn '
-                'shows the result, whole, with its score', top_out_and_result)
+                'shows the result, whole, with its score; the line says what each waits for', top_out_and_result)
     results.run('the page is installable (no installability errors)', installable)
     results.run('with the server gone, a reload starts the game from the service worker', offline)
     results.run('a new build is taken whole after one reload', new_build)
@@ -444,6 +473,7 @@ def portrait(driver, url, shots, results):
 
     def layout():
         check_layout(phone, 'portrait-title', 0.90)
+        expect_tap(phone, 'title')
 
     def safe_areas():
         insets = {'top': 47, 'bottom': 34, 'left': 12, 'right': 12}
@@ -517,8 +547,10 @@ def portrait(driver, url, shots, results):
     def top_out():
         hold_down_to_game_over(phone)
         game_over_view(phone, 'portrait-game-over')
+        expect_tap(phone, 'game over')
         phone.tap('Turn')
         shown(phone, 'the whole picture on the result', lambda fit: (fit['width'], fit['height']) == LAYOUT.picture)
+        expect_tap(phone, 'result')
         phone.save_page('portrait-result')
 
     def quit_held():
@@ -536,7 +568,8 @@ def portrait(driver, url, shots, results):
             raise AssertionError('Play again is too small for a finger: %r' % again)
         phone.save_page('portrait-ended')
 
-    results.run('portrait: the controls show, inside the viewport and off the picture; 90 % of the width', layout)
+    results.run('portrait: the controls show, inside the viewport and off the picture; 90 % of the width; the line, '
+                'just under the picture, says to tap Turn', layout)
     results.run('portrait: the controls and the picture stay inside the safe-area insets', safe_areas)
     results.run('portrait: a tap on the picture is no mouse click and no key', picture_tap)
     results.run('portrait: a key press hides the controls and reaches the game; a touch shows them', key_hides_controls)
@@ -544,7 +577,7 @@ def portrait(driver, url, shots, results):
                 play_area_half_the_width)
     results.run('portrait: touchcancel releases a held control', cancel_releases)
     results.run('portrait: Down held tops out, the view widens to the label, the banner and the prompt; the result '
-                'shows the whole picture', top_out)
+                'shows the whole picture; the line says what each waits for', top_out)
     results.run('portrait: Quit, held (a short touch does not), ends the game', quit_held)
 
 

@@ -270,6 +270,8 @@ def main():
         missing_image(driver, url, shots, results)
         gamepad(driver, url, shots, results)
         ended(driver, url, shots, results)
+        renderer_choice(driver, url, shots, results)
+        short_windows(driver, url, shots, results)
         no_csp_violations(driver, results)
     finally:
         stop_browser(driver, profile)
@@ -501,7 +503,57 @@ def ended(driver, url, shots, results):
                  lambda: 'ended' in driver.find_element(By.ID, 'message').text, 5)
         if driver.execute_script('return getComputedStyle(document.getElementById("canvas")).visibility') != 'hidden':
             raise AssertionError('the last picture stays on the page')
-    results.run('Esc ends the game and the page says so', test)
+        # The message's lines stay lines: the box is a flex box.
+        text = driver.find_element(By.ID, 'message').text
+        if text.splitlines() != ['The game has ended.', 'Play again']:
+            raise AssertionError('the message reads %r' % text)
+    results.run('Esc ends the game and the page says so, on two lines', test)
+
+
+# Which renderer the page asked SDL for, and whether the canvas holds a 2D context (SDL's
+# software renderer) rather than WebGL.
+RENDERER = '''return [Module.kelmoRenderer, document.getElementById('canvas').getContext('2d') !== null]'''
+
+
+def renderer_choice(driver, url, shots, results):
+    """Headless Chromium here has no GPU: its WebGL is SwiftShader, a software fallback, and
+    the page takes SDL's software renderer by itself; ?renderer=opengl keeps WebGL."""
+    cases = [('', ['software', True]), ('?renderer=opengl', ['opengl', False]), ('?renderer=software', ['software', True])]
+
+    def test():
+        for query, want in cases:
+            Page(driver, url + query, shots)
+            got = driver.execute_script(RENDERER)
+            if got != want:
+                raise AssertionError('%s: renderer %r, 2D canvas %r; wanted %r' % (query or 'no query', got[0], got[1], want))
+    results.run('without a GPU the page takes SDL\'s software renderer; ?renderer=opengl keeps WebGL, '
+                '?renderer=software the software one', test)
+
+
+def short_windows(driver, url, shots, results):
+    """A window shorter than the picture shows it whole, smaller, as the desktop's does."""
+    def test():
+        try:
+            for width, height in ((640, 400), (1366, 300)):
+                driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+                    'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': False})
+                Page(driver, url + '?renderer=software', shots)
+                fit = driver.execute_script('return KelmoFit.state()')
+                left, top, right, bottom = driver.execute_script(
+                    'var b = document.getElementById("view").getBoundingClientRect(); return [b.left, b.top, b.right, b.bottom]')
+                if (fit['width'], fit['height']) != LAYOUT.picture or fit['scale'] >= 1:
+                    raise AssertionError('%dx%d: shows %r' % (width, height, fit))
+                # The well's frame, where the picture's scale puts it, lies whole in the window.
+                x, y, w, h = LAYOUT.field_frame
+                css = fit['scale']
+                frame = (left + x * css, top + y * css, left + (x + w) * css, top + (y + h) * css)
+                if frame[0] < -0.5 or frame[1] < -0.5 or frame[2] > width + 0.5 or frame[3] > height + 0.5:
+                    raise AssertionError('%dx%d: the well\'s frame at %r is cut' % (width, height, frame))
+                print('figure: a %dx%d window shows the picture at %.2fx' % (width, height, fit['scale']))
+        finally:
+            driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+    results.run('a short window (640 x 400, 1366 x 300) shows the whole picture smaller, the well\'s frame whole',
+                test)
 
 
 if __name__ == '__main__':

@@ -29,8 +29,10 @@
 #                                        older recipes, prints the prefix
 #
 # The Windows and web builds link the same stack, built the same way (see deps_sdl_stack):
-#   deps_sdl_stack IMAGE_OPTION...       fetches and builds FreeType, SDL2, SDL2_image and
-#                                        SDL2_ttf, and copies their licences
+#   deps_sdl_stack [--without-ttf] IMAGE_OPTION...
+#                                        fetches and builds FreeType, SDL2, SDL2_image and
+#                                        SDL2_ttf (SDL2 and SDL2_image alone with
+#                                        --without-ttf), and copies their licences
 #   deps_check_installed FILE...         ends the script unless each file (under the prefix)
 #                                        is there
 
@@ -166,12 +168,21 @@ deps_image_src=libsdl2-image
 deps_ttf_src=libsdl2-ttf
 
 deps_sdl_stack() {
-    local pkg lic="$prefix/share/licenses"
-    deps_fetch "$deps_freetype_src" "$deps_sdl2_src" "$deps_image_src" "$deps_ttf_src"
-    deps_cmake freetype "$work/$deps_freetype_src" \
-        -DBUILD_SHARED_LIBS=OFF \
-        -DFT_DISABLE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE \
-        -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE
+    local pkg lic="$prefix/share/licenses" packages=("$deps_sdl2_src" "$deps_image_src")
+    local ttf=1
+    if [[ ${1:-} == --without-ttf ]]; then
+        ttf=0
+        shift
+    else
+        packages=("$deps_freetype_src" "${packages[@]}" "$deps_ttf_src")
+    fi
+    deps_fetch "${packages[@]}"
+    if [[ $ttf -eq 1 ]]; then
+        deps_cmake freetype "$work/$deps_freetype_src" \
+            -DBUILD_SHARED_LIBS=OFF \
+            -DFT_DISABLE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE \
+            -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE
+    fi
     deps_sdl2 "$work/$deps_sdl2_src"
     deps_image_config_for_stb "$work/$deps_image_src"
     deps_cmake sdl2_image "$work/$deps_image_src" \
@@ -180,12 +191,13 @@ deps_sdl_stack() {
         -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=OFF \
         -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
         -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF "$@"
-    deps_cmake sdl2_ttf "$work/$deps_ttf_src" \
-        -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
-
-    mkdir -p "$lic/freetype"
-    cp "$work/$deps_freetype_src/LICENSE.TXT" "$work/$deps_freetype_src/docs/FTL.TXT" "$lic/freetype/"
-    for pkg in "$deps_freetype_src" "$deps_sdl2_src" "$deps_image_src" "$deps_ttf_src"; do
+    if [[ $ttf -eq 1 ]]; then
+        deps_cmake sdl2_ttf "$work/$deps_ttf_src" \
+            -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
+        mkdir -p "$lic/freetype"
+        cp "$work/$deps_freetype_src/LICENSE.TXT" "$work/$deps_freetype_src/docs/FTL.TXT" "$lic/freetype/"
+    fi
+    for pkg in "${packages[@]}"; do
         mkdir -p "$lic/$pkg"
         cp "$work/$pkg/debian/copyright" "$lic/$pkg/debian-copyright"
     done

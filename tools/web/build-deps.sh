@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the web libraries the game links against: SDL2, SDL2_image (PNG through its
-# built-in stb loader, BMP through SDL) and SDL2_ttf (no HarfBuzz) over a static FreeType,
-# all static, with Debian's emscripten from Debian's own sources, into a private prefix. The
-# stack is the Windows build's (tools/lib/deps.sh, deps_sdl_stack); this script gives it
-# emscripten, static libraries and SDL2's recorded configure answers.
+# Builds the web libraries the game links against: SDL2 and SDL2_image (PNG through its
+# built-in stb loader, BMP through SDL, no other format), static and built for size; the
+# page draws its text from an atlas made at build time (tools/make_atlas.py), so it needs
+# neither SDL2_ttf nor FreeType. Built with Debian's emscripten from Debian's own sources,
+# into a private prefix. The stack is the Windows build's (tools/lib/deps.sh,
+# deps_sdl_stack); this script gives it emscripten, static libraries and SDL2's recorded
+# configure answers.
 #
 #   tools/web/build-deps.sh [--record]
 #
@@ -74,11 +76,16 @@ deps_setup web "$hash" "$repo/build-web"
 # mapped away, so the libraries are the same wherever they were built.
 deps_path_map="-ffile-prefix-map=$work=kelmo-deps"
 
+# Built for size: every first visit downloads the libraries inside kelmo.wasm (bench/README.md
+# has the frame times at this and at -O3).
+web_size_flags="-Oz -DNDEBUG"
+
 deps_configure() {
     local name=$1 src=$2 dir=$3
     shift 3
     deps_run_logged "$name" emcmake cmake -S "$src" -B "$dir" \
         -DCMAKE_BUILD_TYPE=Release \
+        "-DCMAKE_C_FLAGS_RELEASE=$web_size_flags" \
         -DCMAKE_INSTALL_PREFIX="$prefix" \
         -DCMAKE_PREFIX_PATH="$prefix" \
         -DCMAKE_FIND_ROOT_PATH="$prefix" \
@@ -155,7 +162,11 @@ deps_sdl2() {
 
 [[ $record -eq 1 ]] || deps_reuse
 deps_begin
-deps_sdl_stack -DSDL2IMAGE_BMP=ON
+# The page's pictures are PNG and BMP: SDL2_image's other formats, which it builds by
+# default, would only grow the wasm every first visit downloads.
+deps_sdl_stack --without-ttf -DSDL2IMAGE_BMP=ON -DSDL2IMAGE_PNG_SAVE=OFF \
+    -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF \
+    -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
 
 # Emscripten's runtime (JS glue, libc, libc++) is inside every build.
 lic="$prefix/share/licenses"
@@ -167,7 +178,7 @@ fi
 echo "emscripten $em_version" >>"$work/versions.txt"
 cp "$work/versions.txt" "$prefix/share/kelmo-deps-versions.txt"
 
-deps_check_installed lib/libSDL2.a lib/libSDL2_image.a lib/libSDL2_ttf.a lib/libfreetype.a \
-    lib/cmake/SDL2/SDL2Config.cmake lib/cmake/SDL2_image/SDL2_imageConfig.cmake lib/cmake/SDL2_ttf/SDL2_ttfConfig.cmake
+deps_check_installed lib/libSDL2.a lib/libSDL2_image.a \
+    lib/cmake/SDL2/SDL2Config.cmake lib/cmake/SDL2_image/SDL2_imageConfig.cmake
 
 deps_finish

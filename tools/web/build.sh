@@ -17,7 +17,8 @@
 #   sw.js, manifest.webmanifest the service worker (offline play) and the app manifest
 #   kelmo-*.png                 the manifest's icons, drawn by tools/make_assets.py
 #   kelmo.js, kelmo.wasm        the game
-#   kelmo.data                  Bitmap/ and the font, preloaded at the paths the game reads
+#   kelmo.data                  Bitmap/ (each picture as the smaller of itself and a PNG) and
+#                               the text atlas, preloaded at the paths the game reads
 #   LICENSES.txt, licenses/     every licence, emscripten's runtime included
 # the same folder as BUILD_DIR/kelmo-<version>-web.zip for HTML5 game hosts, and
 # BUILD_DIR/bench, the bare SDL2 page that bench/web.sh measures against.
@@ -43,7 +44,9 @@ pkg_who=web-build
 . "$here/env.sh"
 # shellcheck source=../lib/build_facts.sh
 . "$repo/tools/lib/build_facts.sh"
-pkg_install emscripten cmake make gzip zip unzip python3
+# fontTools draws the text atlas from the font (tools/make_atlas.py).
+# terser: kelmo.js's names made short (see below).
+pkg_install emscripten cmake make gzip zip unzip python3 python3-fonttools terser
 
 prefix=$(KELMO_WEB_BUILD="$build" "$here/build-deps.sh")
 
@@ -61,11 +64,11 @@ if [[ -f $build/kelmo/CMakeCache.txt && $(cat "$deps_seen" 2>/dev/null) != "$dep
 fi
 say "building the game in $build/kelmo"
 emcmake cmake -S "$repo" -B "$build/kelmo" \
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-Oz -DNDEBUG" -DBUILD_TESTING=OFF \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DSDL2_DIR="$prefix/lib/cmake/SDL2" \
     -DSDL2_image_DIR="$prefix/lib/cmake/SDL2_image" \
-    -DSDL2_ttf_DIR="$prefix/lib/cmake/SDL2_ttf" >"$build/configure.log" 2>&1 ||
+    -DKELMO_PYTHON=/usr/bin/python3 >"$build/configure.log" 2>&1 ||
     { tail -n 30 "$build/configure.log" >&2; die "configure failed (log: $build/configure.log)"; }
 # The pipe fails when the build does (pipefail); only grep finding nothing is forgiven, so a
 # build that fails without printing "error" still stops here.
@@ -82,9 +85,10 @@ site="$build/site"
 rm -rf "$site"
 mkdir -p "$site/licenses"
 page="$repo/platform/web"
-# The page's scripts and styles are the ones index.html loads (it is their one list); the
-# service worker keeps the same files for offline play.
-mapfile -t page_files < <(sed -n 's/.*\(src\|href\)="\([A-Za-z0-9_-]*\.\(js\|css\)\)?b=@KELMO_BUILD@".*/\2/p' "$page/index.html")
+# The page's scripts and styles are the ones index.html loads (it is their one list; its
+# preloads of the game's files are not among them); the service worker keeps the same
+# files for offline play.
+mapfile -t page_files < <(sed -n 's/.*\(<script src\|<link rel="stylesheet" href\)="\([A-Za-z0-9_-]*\.\(js\|css\)\)?b=@KELMO_BUILD@".*/\2/p' "$page/index.html")
 [[ ${#page_files[@]} -gt 0 ]] || die "index.html names no script or style"
 for f in index.html "${page_files[@]}" sw.js manifest.webmanifest; do
     cp "$page/$f" "$site/"
@@ -105,12 +109,20 @@ for f in kelmo.js kelmo.wasm kelmo.data; do
 done
 # Emscripten's file packager gives kelmo.data a random id in kelmo.js on every build (it keys
 # a browser cache the page does not use); one made from kelmo.data's bytes keeps the same
-# sources giving the same kelmo.js.
+# sources giving the same kelmo.js. It is put in before the minifier, which may rewrite how
+# the id's key is quoted.
 data_uuid=$(sha256sum "$site/kelmo.data" | sed -E 's/^(.{8})(.{4}).(.{3}).(.{3})(.{12}).*/\1-\2-4\3-8\4-\5/')
 uuid_pattern='"package_uuid": *"[0-9a-f-]{36}"'
 [[ $(grep -Eo "$uuid_pattern" "$site/kelmo.js" | wc -l) -eq 1 ]] ||
     die "kelmo.js does not hold one package_uuid as emscripten 3.1.6's file packager writes it"
 sed -i -E "s/$uuid_pattern/\"package_uuid\":\"$data_uuid\"/" "$site/kelmo.js"
+# Emscripten minifies its JavaScript's local names only with the Closure Compiler, which
+# Debian's emscripten lacks: Debian's terser does it instead (a quarter of kelmo.js, which
+# every first visit downloads). Only local names are mangled; the page and the game reach
+# each other through Module's properties, which keep theirs.
+terser "$site/kelmo.js" --compress --mangle -o "$build/kelmo.min.js" ||
+    die "terser could not minify $build/kelmo/kelmo.js"
+mv "$build/kelmo.min.js" "$site/kelmo.js"
 
 # Licences: the game's, the font's, and those of everything linked in.
 cp "$repo/LICENSE" "$site/licenses/kelmo.txt"
@@ -120,8 +132,9 @@ cp "$prefix/share/kelmo-deps-versions.txt" "$site/licenses/versions.txt"
 {
     echo "Kelmo for web browsers: the licences of everything in this folder."
     echo "kelmo.js and kelmo.wasm hold the game, emscripten's runtime (JavaScript glue, libc,"
-    echo "libc++), SDL2, SDL2_image (with stb_image), SDL2_ttf and FreeType; kelmo.data holds the"
-    echo "game's images and the Unifont subset. Versions: licenses/versions.txt."
+    echo "libc++), SDL2 and SDL2_image (with stb_image); kelmo.data holds the game's images and"
+    echo "the text atlas drawn from the Unifont subset (licenses/unifont.txt). Versions:"
+    echo "licenses/versions.txt."
     while IFS= read -r f; do
         echo
         echo "======================================================================"
@@ -167,6 +180,7 @@ done
 # The same page around the bare program, without the service worker: it would keep the
 # game's files for the bench page's origin.
 sed -i -e 's/kelmo\.js/kelmo_web_bare.js/g' -e "s/'serviceWorker' in navigator/false/" "$bench/page.js"
+sed -i -E 's/"kelmo\.(js|wasm|data)\?b=/"kelmo_web_bare.\1?b=/' "$bench/index.html"
 grep -q "'kelmo_web_bare.js?b='" "$bench/page.js" && ! grep -q "'serviceWorker' in navigator" "$bench/page.js" ||
     die "page.js changed: the bench page cannot start the bare program in it (see the sed above)"
 

@@ -11,8 +11,11 @@
 # python3 -m http.server beside two test pages (one leaves Bitmap/FieldFrame.png out of the
 # preloaded files, one has a made-up standard gamepad), and runs tests/web/web_test.py:
 # title, sharp 2x picture, Z starts, moves and turns, a game to game over and its result,
-# the missing image's failure line, the gamepad, focus, fullscreen keys, Esc. It prints the
-# game frames a second and the time from page load to the title. Then tests/web/touch_test.py
+# the missing image's failure line, the gamepad, focus, fullscreen keys, Esc, the renderer
+# the page chooses without a GPU, short windows. It prints the game frames a second and the
+# time from page load to the title. tests/web/load_test.py then visits the page cold through
+# a server that shapes the link: each file fetched once, the bytes within the goals, no
+# layout shift. Then tests/web/touch_test.py
 # plays the page on an emulated landscape and portrait phone with fingers only: the layouts,
 # the touch controls, the service worker offline and across a new build, installability,
 # a cross-origin frame. tests/web/sound_test.py checks the page's sound: the audio context
@@ -95,6 +98,12 @@ web_serve "$out/serve" "$out/server.log" index.html
 say "serving $out/serve on http://127.0.0.1:$port/"
 rc=0
 timeout 600 "$py" "$tests/web_test.py" "http://127.0.0.1:$port/" "$out" "$out/layout.json" || rc=1
+# A cold first visit through a shaped server of the test's own: each file fetched once, the
+# bytes within the goals, no layout shift.
+say "a first visit over a phone network"
+started=$SECONDS
+timeout 400 "$py" "$tests/load_test.py" "$site" "$build/load-test" || rc=1
+say "the first-visit tests took $((SECONDS - started)) s"
 # The sound: the audio context from the first key or touch, the Sound button, M, the kept choice.
 say "the page's sound"
 timeout 300 "$py" "$tests/sound_test.py" "http://127.0.0.1:$port/" "$build/sound-test" || rc=1
